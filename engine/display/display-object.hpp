@@ -1,0 +1,220 @@
+#pragma once
+// The display tree: objects own their children; draw order is child order.
+//
+// Properties are plain fields (x, y, rotation, ...): the tree only ever changes inside
+// a callback of the frame loop (input, timer, transition, listener, network, scene
+// change), so the loop knows a frame needs drawing whenever any of those ran.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/display/geometry.hpp"
+#include "engine/input/touch-event.hpp"
+
+namespace engine {
+
+class Group;
+
+// A polygon the picture shows through, in the mask's own units with its centre at 0,0.
+// Triangulated once; shared by every object drawn through it.
+struct Mask {
+    std::vector<Vec2> outline;   // simple polygon, either winding
+    std::vector<int> triangles;  // indices into outline, 3 per triangle
+    float width = 0, height = 0; // the square the outline was drawn in (e.g. 180 x 180)
+
+    static std::shared_ptr<const Mask> fromPolygon(std::vector<Vec2> outline, float width, float height);
+};
+
+// Ear clipping of a simple polygon: n - 2 triangles as index triples.
+std::vector<int> triangulate(const std::vector<Vec2>& polygon);
+
+enum class ReferencePoint {
+    Center, TopLeft, TopCenter, TopRight, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight
+};
+
+enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Text };
+const char* kindName(Kind kind);
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    explicit DisplayObject(Kind kind) : kind_(kind) {}
+    virtual ~DisplayObject() = default;
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    Kind kind() const { return kind_; }
+
+    // Placement relative to the parent. Rotation in degrees, clockwise on screen.
+    float x = 0, y = 0;
+    float rotation = 0;
+    float xScale = 1, yScale = 1;
+    float alpha = 1;
+    bool isVisible = true;
+    bool isHitTestable = false;  // receive touches even while invisible
+    std::string name;
+
+    // Where (x, y) sits on the object's own rectangle, 0..1 on each axis; centre by default.
+    // Groups have no size of their own: their origin is always (x, y).
+    float anchorX = 0.5f, anchorY = 0.5f;
+    void setReferencePoint(ReferencePoint point);
+
+    // Touch listener; returning true consumes the touch.
+    std::function<bool(TouchEvent&)> onTouch;
+
+    // Masks honoured by images and rectangles: the mask's centre sits at the object's
+    // centre moved by (maskX, maskY), scaled by maskScaleX/Y, in the object's own units.
+    std::shared_ptr<const Mask> mask;
+    float maskX = 0, maskY = 0, maskScaleX = 1, maskScaleY = 1;
+
+    Group* parent() const { return parent_; }
+    void removeSelf();  // detach from the parent (the object lives on while someone holds it)
+    void toFront();
+    void toBack();
+
+    // parent coordinates <- own coordinates
+    Affine localTransform() const;
+    // content coordinates <- own coordinates (through every ancestor)
+    Affine contentTransform() const;
+    Vec2 localToContent(float lx, float ly) const { return contentTransform().apply({lx, ly}); }
+    Vec2 contentToLocal(float cx, float cy) const { return contentTransform().inverse().apply({cx, cy}); }
+
+    // The object's own rectangle (or mask outline) in own coordinates; empty for groups.
+    virtual Bounds localBounds() const { return {}; }
+    // Axis-aligned bounds on screen (content units) of the object and its subtree.
+    Bounds contentBounds() const;
+    // Whether a content point falls on this object itself (not its children).
+    virtual bool hitTest(Vec2 contentPoint) const;
+    // True when this object and all its ancestors are visible and the chain reaches a root
+    // with no parent (the stage, or a detached subtree).
+    bool isEffectivelyVisible() const;
+
+    // Objects that carry game data add it to the script driver's dump.
+    virtual void describe(nlohmann::json& out) const;
+
+protected:
+    friend class Group;
+    Kind kind_;
+    Group* parent_ = nullptr;
+};
+
+using ObjectPtr = std::shared_ptr<DisplayObject>;
+
+class Group : public DisplayObject {
+public:
+    Group() : DisplayObject(Kind::Group) {}
+    ~Group() override;
+
+    // Appends on top (index = size) or inserts at a 0-based index (clamped).
+    // An object that already has a parent is moved.
+    void insert(const ObjectPtr& child);
+    void insert(std::size_t index, const ObjectPtr& child);
+    void remove(const DisplayObject* child);
+    void removeAll();
+    std::size_t numChildren() const { return children_.size(); }
+    const ObjectPtr& child(std::size_t i) const { return children_.at(i); }
+    const std::vector<ObjectPtr>& children() const { return children_; }
+    int indexOf(const DisplayObject* child) const;  // -1 when not a child
+
+    // Depth-first search by name through the subtree (this object included).
+    ObjectPtr findByName(const std::string& name) const;
+
+private:
+    std::vector<ObjectPtr> children_;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
+
+// Objects with a width and height of their own.
+class SizedObject : public DisplayObject {
+public:
+    using DisplayObject::DisplayObject;
+    float width = 0, height = 0;
+    Bounds localBounds() const override;
+    // Top-left corner in own coordinates.
+    Vec2 origin() const { return {-anchorX * width, -anchorY * height}; }
+};
+
+class Rect : public SizedObject {
+public:
+    Rect(float w, float h) : SizedObject(Kind::Rect) { width = w; height = h; }
+    Color fill{255, 255, 255, 255};
+    Color stroke{0, 0, 0, 0};
+    float strokeWidth = 0;
+protected:
+    explicit Rect(Kind kind) : SizedObject(kind) {}
+};
+
+class RoundedRect : public Rect {
+public:
+    RoundedRect(float w, float h, float r) : Rect(Kind::RoundedRect) { width = w; height = h; radius = r; }
+    float radius = 0;
+};
+
+class Circle : public Rect {
+public:
+    explicit Circle(float r) : Rect(Kind::Circle) { setRadius(r); }
+    void setRadius(float r) { radius = r; width = height = 2 * r; }
+    float radius = 0;
+};
+
+// A polyline through points given in own coordinates (anchor ignored).
+class Line : public DisplayObject {
+public:
+    Line() : DisplayObject(Kind::Line) {}
+    std::vector<Vec2> points;
+    Color color{255, 255, 255, 255};
+    float strokeWidth = 1;
+    Bounds localBounds() const override;
+};
+
+class Image : public SizedObject {
+public:
+    Image() : SizedObject(Kind::Image) {}
+    std::string path;           // the file actually shown (the "@2x" twin when chosen)
+    std::string requestedPath;  // the path the caller asked for
+    int naturalWidth = 0, naturalHeight = 0;  // pixel size of the requested file at 1x
+    bool loaded = false;        // false: the file was missing; drawn as a placeholder
+    Bounds localBounds() const override;  // the mask's outline when masked
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    std::string font;      // empty: the system font
+    bool bold = false;
+    float size = 16;       // content units
+    Color color{255, 255, 255, 255};
+    float wrapWidth = 0;   // 0: one line
+    TextAlign align = TextAlign::Left;
+};
+
+// Measures text in content units; supplied by the renderer's font service.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual Vec2 measure(const std::string& text, const TextStyle& style) const = 0;
+};
+
+class Text : public SizedObject {
+public:
+    Text(std::string text, TextStyle style, std::shared_ptr<const TextMetrics> metrics);
+    const std::string& text() const { return text_; }
+    const TextStyle& style() const { return style_; }
+    void setText(std::string text);
+    void setStyle(TextStyle style);
+    void setColor(Color color) { style_.color = color; }
+
+private:
+    void remeasure();
+    std::string text_;
+    TextStyle style_;
+    std::shared_ptr<const TextMetrics> metrics_;
+};
+
+// Visits the subtree depth-first in draw order (parents before children).
+void forEachInTree(const ObjectPtr& root, const std::function<void(const ObjectPtr&)>& fn);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Factory for display objects that need the renderer's knowledge: image sizes and fonts.
+// Scenes create their objects through it.
+#include <memory>
+#include <string>
+
+#include "engine/display/display-object.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine {
+
+class Display {
+public:
+    explicit Display(Renderer& renderer) : renderer_(renderer) {}
+
+    // Image at its natural size (in content units equal to its 1x pixels). A missing file
+    // gives an image with loaded == false that draws as a visible placeholder.
+    std::shared_ptr<Image> newImage(const std::string& path);
+    // Image stretched to exactly w x h content units.
+    std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h);
+    std::shared_ptr<Text> newText(const std::string& text, const TextStyle& style);
+    std::shared_ptr<Rect> newRect(float w, float h, Color fill);
+    std::shared_ptr<RoundedRect> newRoundedRect(float w, float h, float radius, Color fill);
+    std::shared_ptr<Circle> newCircle(float radius, Color fill);
+    std::shared_ptr<Group> newGroup();
+
+    Renderer& renderer() { return renderer_; }
+
+private:
+    Renderer& renderer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Draws a display tree with one SDL renderer: a window, or an offscreen surface
+// (the software renderer; no display needed).
+//
+// This header is the contract between the renderer and the rest of the engine; the
+// implementation lives beside it.
+#include <memory>
+#include <string>
+
+#include "engine/display/display-object.hpp"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace engine {
+
+// Content area -> physical pixels: uniform scale, letterboxed and centred.
+struct ViewTransform {
+    float contentWidth = 480, contentHeight = 320;  // content units
+    int pixelWidth = 960, pixelHeight = 640;        // the target's pixels
+    // Derived by `fit`: pixel = content * scale + offset.
+    float scale = 2, offsetX = 0, offsetY = 0;
+    static ViewTransform fit(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight);
+};
+
+struct WindowOptions {
+    std::string title = "Tilsora";
+    bool fullscreen = false;
+    bool resizable = true;
+};
+
+struct ImageInfo {
+    bool loaded = false;
+    int width = 0, height = 0;  // pixels of the 1x file
+    std::string pathShown;      // the file used ("@2x" twin when chosen)
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // No display needed: SDL's software renderer into a surface of the view's pixel size.
+    static std::unique_ptr<Renderer> createOffscreen(const ViewTransform& view);
+    // A real window of the view's pixel size; nullptr (and a diagnostic) when none can open.
+    static std::unique_ptr<Renderer> createWindow(const ViewTransform& view, const WindowOptions& options);
+
+    virtual const ViewTransform& view() const = 0;
+    // The window was resized: refit the content area into the new pixel size.
+    virtual void resize(int pixelWidth, int pixelHeight) = 0;
+
+    // Clears to black (the letterbox margins) and draws the tree; presents a window.
+    virtual void draw(const DisplayObject& root) = 0;
+    // PNG of the last drawn frame (whole target, physical pixels).
+    virtual bool screenshot(const std::string& pngPath) = 0;
+    // Renders one object and its subtree on its own into a file: PNG, or JPEG when the
+    // path ends in .jpg/.jpeg. The image spans the object's content bounds at the
+    // physical pixel scale.
+    virtual bool capture(const DisplayObject& object, const std::string& path) = 0;
+
+    // Image files: decoded once, one texture per file, shared by every image showing it.
+    // The "@2x" twin is chosen when the view's scale is 1.99 or more.
+    virtual ImageInfo imageInfo(const std::string& path) = 0;
+    // Text measurement with the same fonts the renderer draws with.
+    virtual std::shared_ptr<const TextMetrics> textMetrics() = 0;
+
+    // Counters for tests and benchmarks.
+    virtual int textureCount() const = 0;         // image textures alive
+    virtual long long trianglesLastFrame() const = 0;
+
+    virtual SDL_Renderer* sdlRenderer() = 0;
+    virtual SDL_Window* sdlWindow() = 0;          // nullptr offscreen
+};
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder: piece outlines arrive with the art pipeline.

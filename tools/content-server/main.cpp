@@ -1,0 +1,2 @@
+// Placeholder: the static bundle server arrives with the network work.
+int main() { return 0; }
