@@ -1,0 +1,125 @@
+#include "app/command-line.hpp"
+
+#include <charconv>
+
+namespace tilsora {
+
+namespace {
+
+bool parseInt(const std::string& text, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseScreen(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (!parseInt(text.substr(0, x), a) || !parseInt(text.substr(x + 1), b)) return false;
+    if (a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+bool validProbeHost(const std::string& text) {
+    if (text.empty()) return false;
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) return true;
+    long long port = 0;
+    return colon > 0 && parseInt(text.substr(colon + 1), port) && port > 0 && port < 65536;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: tilsora [options]\n"
+           "  --data-dir DIR            where the game keeps its settings and pictures\n"
+           "  --resources-dir DIR       the shipped images and sounds\n"
+           "  --screen WxH              physical screen size in pixels (the window), default 1280x720\n"
+           "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
+           "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
+           "  --environment ENV         device or simulator\n"
+           "  --app-version VERSION     the application's version\n"
+           "  --language CODE           interface language (en, de, fr, es, it, ru, ja, ...)\n"
+           "  --store NAME              the store the build is for (analytics)\n"
+           "  --content-server URL      base address of the picture bundle server\n"
+           "  --probe-host HOST[:PORT]  host the reachability probe connects to\n"
+           "  --headless                no window: offscreen rendering on a manual clock\n"
+           "  --script FILE             run commands from FILE ('-' reads standard input)\n"
+           "  --epoch SECONDS           start time of the manual clock\n"
+           "  --goto SCENE [k=v ...]    open SCENE with parameters after start-up\n"
+           "  --fullscreen              fill the screen\n"
+           "  --help                    this text\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    CommandLine& o = r.options;
+    auto fail = [&](const std::string& message) {
+        r.error = message;
+        return r;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--data-dir" || a == "--resources-dir" || a == "--device-model" ||
+                   a == "--platform-name" || a == "--app-version" || a == "--language" ||
+                   a == "--store" || a == "--content-server" || a == "--script") {
+            if (!value(v) || v.empty()) return fail(a + ": needs a value");
+            if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--resources-dir") o.resourcesDir = v;
+            else if (a == "--device-model") o.deviceModel = v;
+            else if (a == "--platform-name") o.platformName = v;
+            else if (a == "--app-version") o.appVersion = v;
+            else if (a == "--language") o.language = v;
+            else if (a == "--store") o.store = v;
+            else if (a == "--content-server") {
+                if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+                    return fail("--content-server: expected an http:// or https:// address, got '" + v + "'");
+                while (!v.empty() && v.back() == '/') v.pop_back();
+                o.contentServer = v;
+            } else o.script = v;
+        } else if (a == "--screen") {
+            if (!value(v) || !parseScreen(v, o.screenWidth, o.screenHeight))
+                return fail("--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720");
+        } else if (a == "--environment") {
+            if (!value(v) || (v != "device" && v != "simulator"))
+                return fail("--environment: expected 'device' or 'simulator'");
+            o.environment = v;
+        } else if (a == "--probe-host") {
+            if (!value(v) || !validProbeHost(v)) return fail("--probe-host: expected HOST or HOST:PORT");
+            o.probeHost = v;
+        } else if (a == "--epoch") {
+            long long s = 0;
+            if (!value(v) || !parseInt(v, s) || s < 0) return fail("--epoch: expected whole seconds since 1970");
+            o.epoch = s;
+        } else if (a == "--goto") {
+            if (!value(v) || v.empty()) return fail("--goto: needs a scene name");
+            o.gotoScene = v;
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                const std::string& kv = args[++i];
+                const auto eq = kv.find('=');
+                if (eq == std::string::npos || eq == 0) return fail("--goto: expected key=value, got '" + kv + "'");
+                o.gotoParams[kv.substr(0, eq)] = kv.substr(eq + 1);
+            }
+        } else {
+            return fail(a + ": unknown option (see --help)");
+        }
+    }
+    return r;
+}
+
+}  // namespace tilsora

@@ -1,0 +1,40 @@
+#pragma once
+// The game's command line: where its data lives, what screen and device it pretends to
+// run on, and how tests and reviewers drive it headless.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilsora {
+
+struct CommandLine {
+    std::string dataDir;        // documents directory; empty: the desktop default
+    std::string resourcesDir;   // shipped resources; empty: beside the executable
+    int screenWidth = 1280, screenHeight = 720;  // physical pixels (the window)
+    std::string deviceModel = "Desktop";
+    std::string platformName = "Linux";
+    std::string environment = "device";  // "device" or "simulator"
+    std::string appVersion;     // empty: the build's version
+    std::string language;       // empty: the desktop locale
+    std::string store = "google";
+    std::string contentServer;  // base address of the content server
+    std::string probeHost;      // HOST[:PORT] of the reachability probe
+    bool headless = false;
+    std::string script;         // commands file, "-" for standard input
+    std::string gotoScene;
+    std::map<std::string, std::string> gotoParams;
+    bool fullscreen = false;
+    std::optional<long long> epoch;  // start of the manual clock, seconds
+    bool help = false;
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error;  // one line naming the option; empty when parsing succeeded
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace tilsora

@@ -1,0 +1,87 @@
+#pragma once
+// The settings store: named groups, one JSON file per group ("<group>.ini") in the
+// documents directory, cached in memory and written back on every change.
+// It is also the hub the shared services hang on.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tilsora {
+
+using nlohmann::json;
+
+class Translator;
+class Stars;
+class Credit;
+class Tutorial;
+
+class Settings {
+public:
+    // What the store needs from the world above it, wired by start-up.
+    struct Hooks {
+        // Sent when a corrupted group is recreated: event name and its parameters.
+        std::function<void(const std::string& event, const json& params)> logEvent;
+        // A native alert: title, message, buttons.
+        std::function<void(const std::string& title, const std::string& message,
+                           const std::vector<std::string>& buttons)> showAlert;
+        std::string gameName = "Tilsora";
+    };
+
+    Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir, Hooks hooks = {});
+
+    // Whole group: re-reads its file (empty when there is none).
+    json get(const std::string& group);
+    // One key: reads the group first if needed; a missing key reads as the number 0.
+    json get(const std::string& group, const std::string& key);
+    // Stores the value under the key and writes the group's file.
+    void set(const std::string& group, const std::string& key, json value);
+    // "No value": removes the key as removeKey does, then writes the file.
+    void set(const std::string& group, const std::string& key);
+    // The record (or list) becomes the whole group; the file is written.
+    void setGroup(const std::string& group, json record);
+    // Removes the key (and, for custom pictures, every "<key>_..." key); returns
+    // "error: # of params invalid" when the group or the key is empty.
+    std::optional<std::string> removeKey(const std::string& group, const std::string& key);
+    // Forgets the cached group.
+    void free(const std::string& group);
+    // Reads the group from the documents directory, or the resource copy when asked.
+    json load(const std::string& group, bool fromResources = false);
+    // Writes the cached group to its file.
+    void save(const std::string& group);
+    // Enters a score record in the top-ten list: "record", "top10" or "bellow10".
+    std::string score(const json& record);
+    // Removes every score record of the picture.
+    void removeScores(const std::string& image);
+
+    bool showAlertCorruptedFile = true;
+
+    // Services attached by start-up (not owned).
+    Translator* translator = nullptr;
+    Stars* stars = nullptr;
+    Credit* credit = nullptr;
+    Tutorial* tutorial = nullptr;
+
+    const std::filesystem::path& documentsDir() const { return documentsDir_; }
+    const std::filesystem::path& resourcesDir() const { return resourcesDir_; }
+
+private:
+    struct Cached {
+        json value;
+        bool loaded = false;
+        bool corrupted = false;
+    };
+    Cached& ensureLoaded(const std::string& group);
+    Cached readFile(const std::filesystem::path& file) const;
+    bool writeFile(const std::string& group, const json& value);
+
+    std::filesystem::path documentsDir_;
+    std::filesystem::path resourcesDir_;
+    Hooks hooks_;
+    std::map<std::string, Cached> cache_;
+};
+
+}  // namespace tilsora

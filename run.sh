@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, starts the local content server and the game.
+# Extra arguments go to the game (see: build/tilsora --help).
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=${TILSORA_BUILD:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILSORA_BUILD_TESTS=OFF -DTILSORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target tilsora content-server assets
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
+    cat <<MSG
+No display found (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open.
+Run the game in a virtual display:
+    xvfb-run -s "-screen 0 1280x720x24" ./run.sh
+or headless with a script of commands (see README.md):
+    ./run.sh --headless --script my-script.txt
+MSG
+    exit 1
+fi
+
+# The content server serves the sample picture bundles on 127.0.0.1 for this run only.
+content_log=$(mktemp)
+"$build/tools/content-server/content-server" --root "$build/content" --host 127.0.0.1 --port 0 >"$content_log" 2>&1 &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true; rm -f "$content_log"' EXIT
+url=""
+for _ in $(seq 1 50); do
+    url=$(grep -o 'http://127.0.0.1:[0-9]*' "$content_log" | head -n 1 || true)
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || echo "warning: the content server did not start; downloadable bundles are unavailable" >&2
+
+"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url"} "$@"
