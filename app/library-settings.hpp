@@ -7,8 +7,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/library-debugger.hpp"
 
 namespace tilsora {
 
@@ -31,7 +34,10 @@ public:
         std::string gameName = "Tilsora";
     };
 
-    Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir, Hooks hooks = {});
+    Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir, Hooks hooks);
+    // (A separate overload: a defaulted Hooks argument does not compile inside the class.)
+    Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir)
+        : Settings(std::move(documentsDir), std::move(resourcesDir), Hooks{}) {}
 
     // Whole group: re-reads its file (empty when there is none).
     json get(const std::string& group);
@@ -68,11 +74,20 @@ public:
     const std::filesystem::path& documentsDir() const { return documentsDir_; }
     const std::filesystem::path& resourcesDir() const { return resourcesDir_; }
 
+    // Group files that could not be replaced since the store was made (each one is also
+    // reported on the diagnostic print); the previous file stays as it was.
+    int writeFailures() const { return writeFailures_; }
+    // Where the store's diagnostic lines go (standard error unless told otherwise).
+    void setPrintSink(Print::Sink sink) { print_ = Print(std::move(sink)); }
+
 private:
     struct Cached {
         json value;
         bool loaded = false;
         bool corrupted = false;
+        // The last write of this group failed: the cache is newer than the file, so
+        // whole-group reads answer from the cache until a write succeeds.
+        bool unsaved = false;
     };
     Cached& ensureLoaded(const std::string& group);
     Cached readFile(const std::filesystem::path& file) const;
@@ -82,6 +97,11 @@ private:
     std::filesystem::path resourcesDir_;
     Hooks hooks_;
     std::map<std::string, Cached> cache_;
+    Print print_;
+    int writeFailures_ = 0;
+
+    Cached& reread(const std::string& group);
+    std::filesystem::path fileFor(const std::string& group) const;
 };
 
 }  // namespace tilsora

@@ -1,0 +1,291 @@
+#include "app/library-settings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tilsora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kScores = "scores";
+constexpr const char* kParamsInvalid = "error: # of params invalid";
+constexpr const char* kCustomPrefix = "My Custom Puzzles";
+constexpr const char* kCorruptedMessage =
+    "Oops... a file in this game was corrupted. The file will be recreated but some info might be "
+    "lost (eg. virtual coins). If that happens please contact us so we can make it up.";
+
+// Group names become file names: nothing that could leave the documents directory.
+bool validGroupName(const std::string& group) {
+    if (group.empty() || group.size() > 200 || group == "." || group == "..") return false;
+    if (group.find("..") != std::string::npos) return false;
+    for (unsigned char c : group)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    return true;
+}
+
+double scoreOf(const json& record) {
+    if (record.is_object()) {
+        auto it = record.find("score");
+        if (it != record.end() && it->is_number()) return it->get<double>();
+    }
+    return 0;
+}
+
+// The score list as a list, whatever the file held (an empty object is an empty group).
+json asList(const json& value) { return value.is_array() ? value : json::array(); }
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+Settings::Settings(fs::path documentsDir, fs::path resourcesDir, Hooks hooks)
+    : documentsDir_(std::move(documentsDir)),
+      resourcesDir_(std::move(resourcesDir)),
+      hooks_(std::move(hooks)),
+      print_(newPrint(12)) {}
+
+fs::path Settings::fileFor(const std::string& group) const { return documentsDir_ / (group + ".ini"); }
+
+Settings::Cached Settings::readFile(const fs::path& file) const {
+    Cached result;
+    result.value = json::object();
+    result.loaded = true;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return result;  // no file: an empty group, silently
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        print_("settings: cannot open", file.string());
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    json parsed = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object() || parsed.is_array()) {
+        result.value = std::move(parsed);
+    } else {
+        result.corrupted = true;
+        print_("settings: corrupted group file", file.string());
+    }
+    return result;
+}
+
+Settings::Cached& Settings::ensureLoaded(const std::string& group) {
+    auto it = cache_.find(group);
+    if (it != cache_.end() && it->second.loaded) return it->second;
+    Cached& c = cache_[group];
+    c = validGroupName(group) ? readFile(fileFor(group)) : Cached{json::object(), true, false, false};
+    return c;
+}
+
+Settings::Cached& Settings::reread(const std::string& group) {
+    auto it = cache_.find(group);
+    // A change that could not be written is still the game's state for this run.
+    if (it != cache_.end() && it->second.loaded && it->second.unsaved) return it->second;
+    cache_.erase(group);
+    return ensureLoaded(group);
+}
+
+json Settings::get(const std::string& group) { return reread(group).value; }
+
+json Settings::get(const std::string& group, const std::string& key) {
+    const Cached& c = ensureLoaded(group);
+    if (c.value.is_object()) {
+        auto it = c.value.find(key);
+        if (it != c.value.end()) return *it;
+    }
+    return 0;
+}
+
+void Settings::set(const std::string& group, const std::string& key, json value) {
+    if (value.is_null()) {  // a key written with no value is removed
+        set(group, key);
+        return;
+    }
+    if (!validGroupName(group)) {
+        print_("settings: refused group name", group);
+        return;
+    }
+    Cached& c = ensureLoaded(group);
+    if (c.corrupted) {
+        if (hooks_.logEvent)
+            hooks_.logEvent("Config File Corrupted", json{{"dataGroup", group}, {"key", key}, {"value", value}});
+        std::error_code ec;
+        fs::remove(fileFor(group), ec);
+        c.value = json::object();
+        c.value[key] = std::move(value);
+        c.corrupted = false;
+        if (showAlertCorruptedFile && hooks_.showAlert) hooks_.showAlert(hooks_.gameName, kCorruptedMessage, {"Ok"});
+    } else {
+        if (c.value.is_array()) {
+            if (!c.value.empty()) {
+                // A key cannot go into a list group; overwriting the list would lose it.
+                print_("settings: key written into list group refused", group, key);
+                return;
+            }
+            c.value = json::object();
+        }
+        c.value[key] = std::move(value);
+    }
+    writeFile(group, c.value);
+}
+
+void Settings::set(const std::string& group, const std::string& key) { removeKey(group, key); }
+
+void Settings::setGroup(const std::string& group, json record) {
+    if (!validGroupName(group)) {
+        print_("settings: refused group name", group);
+        return;
+    }
+    if (!record.is_object() && !record.is_array()) {
+        // Written as is, it would read back as a corrupted group.
+        print_("settings: group value must be a record or a list", group);
+        return;
+    }
+    Cached& c = cache_[group];
+    c.value = std::move(record);
+    c.loaded = true;
+    c.corrupted = false;
+    writeFile(group, c.value);
+}
+
+std::optional<std::string> Settings::removeKey(const std::string& group, const std::string& key) {
+    if (group.empty() || key.empty()) return std::string(kParamsInvalid);
+    if (!validGroupName(group)) {
+        print_("settings: refused group name", group);
+        return std::string(kParamsInvalid);
+    }
+    Cached& c = reread(group);
+    if (c.value.is_object()) {
+        c.value.erase(key);
+        if (key.starts_with(kCustomPrefix)) {
+            // "<title>_<anything>" belongs to that picture; "<title>0_1" is another picture.
+            const std::string family = key + "_";
+            for (auto it = c.value.begin(); it != c.value.end();) {
+                if (it.key().starts_with(family))
+                    it = c.value.erase(it);
+                else
+                    ++it;
+            }
+        }
+    }
+    c.corrupted = false;
+    writeFile(group, c.value);
+    return std::nullopt;
+}
+
+void Settings::free(const std::string& group) { cache_.erase(group); }
+
+json Settings::load(const std::string& group, bool fromResources) {
+    if (!validGroupName(group)) return json::object();
+    Cached c = readFile((fromResources ? resourcesDir_ : documentsDir_) / (group + ".ini"));
+    cache_[group] = c;
+    return c.value;
+}
+
+void Settings::save(const std::string& group) {
+    auto it = cache_.find(group);
+    if (it == cache_.end() || !it->second.loaded) return;  // nothing cached: the file is current
+    it->second.corrupted = false;
+    writeFile(group, it->second.value);
+}
+
+std::string Settings::score(const json& record) {
+    json list = asList(reread(kScores).value);
+    const double s = scoreOf(record);
+    std::string result;
+    if (list.empty()) {
+        list.push_back(record);
+        result = "record";
+    } else {
+        double best = scoreOf(list.front()), lowest = best;
+        for (const json& r : list) {
+            best = std::max(best, scoreOf(r));
+            lowest = std::min(lowest, scoreOf(r));
+        }
+        if (list.size() < 10 || s > lowest) {
+            result = s > best ? "record" : "top10";
+            list.push_back(record);
+            std::stable_sort(list.begin(), list.end(),
+                             [](const json& a, const json& b) { return scoreOf(a) > scoreOf(b); });
+            while (list.size() > 10) list.erase(list.end() - 1);
+        } else {
+            result = "bellow10";
+        }
+    }
+    setGroup(kScores, std::move(list));
+    return result;
+}
+
+void Settings::removeScores(const std::string& image) {
+    json list = asList(reread(kScores).value);
+    json kept = json::array();
+    for (json& r : list) {
+        const bool ofImage = r.is_object() && r.contains("image") && r["image"] == image;
+        if (!ofImage) kept.push_back(std::move(r));
+    }
+    setGroup(kScores, std::move(kept));
+}
+
+// The group file is replaced, never rewritten in place: the new text goes to a temporary
+// file beside it, reaches the disk, and is renamed over the old one, so a crash or a full
+// disk leaves either the old group or the new one, never a damaged or empty file.
+bool Settings::writeFile(const std::string& group, const json& value) {
+    Cached& c = cache_[group];
+    auto fail = [&](const char* what, int err) {
+        ++writeFailures_;
+        c.unsaved = true;
+        print_("settings: could not write group", group, what, std::strerror(err));
+        return false;
+    };
+    if (!validGroupName(group)) return fail("name", EINVAL);
+
+    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::error_code ec;
+    if (!fs::is_directory(documentsDir_, ec)) fs::create_directories(documentsDir_, ec);
+
+    const fs::path target = fileFor(group);
+    const fs::path temp = documentsDir_ / (group + ".ini.tmp");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("create", errno);
+    bool ok = writeAll(fd, text);
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return fail("replace", err);
+    }
+    // Make the rename itself durable.
+    int dir = ::open(documentsDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    c.unsaved = false;
+    return true;
+}
+
+}  // namespace tilsora
