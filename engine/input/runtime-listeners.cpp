@@ -1,0 +1,41 @@
+#include "engine/input/runtime-listeners.hpp"
+
+namespace engine {
+
+RuntimeListeners::Id RuntimeListeners::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
+    keys_.emplace(nextId_, std::move(fn));
+    return nextId_++;
+}
+
+RuntimeListeners::Id RuntimeListeners::addSystemListener(std::function<void(SystemEventType)> fn) {
+    system_.emplace(nextId_, std::move(fn));
+    return nextId_++;
+}
+
+RuntimeListeners::Id RuntimeListeners::addLowMemoryListener(std::function<void()> fn) {
+    lowMemory_.emplace(nextId_, std::move(fn));
+    return nextId_++;
+}
+
+bool RuntimeListeners::remove(Id id) { return keys_.erase(id) + system_.erase(id) + lowMemory_.erase(id) != 0; }
+
+bool RuntimeListeners::dispatchKey(const KeyEvent& key) {
+    const auto snapshot = keys_;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+        if (it->second && it->second(key)) return true;
+    return false;
+}
+
+void RuntimeListeners::dispatchSystem(SystemEventType type) {
+    const auto snapshot = system_;
+    for (const auto& [id, fn] : snapshot)
+        if (fn) fn(type);
+}
+
+void RuntimeListeners::dispatchLowMemory() {
+    const auto snapshot = lowMemory_;
+    for (const auto& [id, fn] : snapshot)
+        if (fn) fn();
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Listeners on the runtime as a whole: device keys, system events, the low-memory warning.
+// The newest key listener hears a key first; the first to return true handles it.
+// Listeners added or removed during a call take effect with the next event.
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "engine/input/input-queue.hpp"
+
+namespace engine {
+
+class RuntimeListeners {
+public:
+    using Id = std::uint64_t;
+    Id addKeyListener(std::function<bool(const KeyEvent&)> fn);
+    Id addSystemListener(std::function<void(SystemEventType)> fn);
+    Id addLowMemoryListener(std::function<void()> fn);
+    // Removes a listener of any kind; removing twice is harmless.
+    bool remove(Id id);
+
+    bool dispatchKey(const KeyEvent& key);  // whether a listener handled it
+    void dispatchSystem(SystemEventType type);
+    void dispatchLowMemory();
+
+private:
+    Id nextId_ = 1;
+    std::map<Id, std::function<bool(const KeyEvent&)>> keys_;
+    std::map<Id, std::function<void(SystemEventType)>> system_;
+    std::map<Id, std::function<void()>> lowMemory_;
+};
+
+}  // namespace engine
