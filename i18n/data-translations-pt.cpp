@@ -1,0 +1,115 @@
+// Portuguese texts (Brazilian usage).
+#include "i18n/data-translations.hpp"
+
+namespace tilsora {
+
+namespace {
+
+constexpr TranslationEntry kStrings[] = {
+    {"General_Yes", "Sim"},
+    {"General_Cancel", "Cancelar"},
+    {"General_OK", "OK"},
+    {"General_Album", "Álbum"},
+    {"General_Email", "E-mail"},
+    {"General_Puzzle", "Quebra-cabeça"},
+    {"General_DontShowAgain", "Não mostrar de novo"},
+
+    // Shown before the English question, so it names its own language.
+    {"Translate_Language", "Mudar o idioma para português?"},
+
+    {"Config_Title", "Configurações"},
+    {"Config_Sound", "Som"},
+    {"Config_Difficulty", "Dificuldade"},
+    {"Config_WithRotation", "com rotação"},
+    {"Config_Language", "Idioma"},
+    {"Config_RandImgTitle", "Imagens do menu"},
+    {"Config_RandImgFixed", "Sempre as mesmas"},
+    {"Config_RandImgAlt", "Mudar a cada vez"},
+    {"Words_Pieces", "Peças"},
+
+    {"Tutorial_difficultyCongrats", "Parabéns!"},
+    {"Tutorial_difficultyNivel", "Nível"},
+    {"Tutorial_difficultyUnlocked", "Desbloqueado"},
+    {"Tutorial_difficultyHowTo2", "Ganhe 10 estrelas em um nível para desbloquear o próximo."},
+    {"Tutorial_difficultyLocked", "Bloqueado"},
+    {"Tutorial_difficultyMissing1",
+     "Este nível ainda está bloqueado. Estrelas que faltam no seu nível desbloqueado mais alto: "},
+    {"Tutorial_difficultyMissing2", "."},
+
+    {"Easy", "Fácil"},
+    {"Medium", "Médio"},
+    {"MediumHard", "Médio-difícil"},
+    {"Hard", "Difícil"},
+    {"Impossible", "Impossível"},
+
+    {"Points_ExtraFast", "Rápido! "},
+    {"Game_Leave", "Sair deste jogo? Seu progresso será perdido."},
+    {"Game_Restart", "Começar este quebra-cabeça de novo? Seu progresso será perdido."},
+
+    {"EndGame_PiecesRight", "Peças colocadas:"},
+    {"EndGame_AmountOfPieces", " peças = "},
+    {"EndGame_Fast", "Bônus de rapidez:"},
+    {"EndGame_TimeLeft", "Tempo restante de "},
+    {"EndGame_Minutes", " minutos:"},
+    {"EndGame_Seconds", " segundos = "},
+    {"EndGame_TotalScore", "Pontuação total: "},
+    {"EndGame_NewRecord", "Novo recorde!"},
+    {"EndGame_OldRecord", "Seu recorde: "},
+    {"EndGame_TryAgain", "Tente de novo para superá-lo!"},
+
+    {"SavePuzzle_SavePuzzleTo", "Onde você quer salvar seu quebra-cabeça?"},
+    {"SavePuzzle_PuzzleSaved", "Seu quebra-cabeça foi salvo no álbum de fotos."},
+    {"SavePuzzle_EmailContent", "Terminei este quebra-cabeça no Tilsora. Dê uma olhada!"},
+
+    {"Rate_Popup", "Está gostando do Tilsora? Reserve um momento para avaliá-lo. Obrigado!"},
+    {"Rate_Now", "Avaliar agora"},
+    {"Rate_Later", "Mais tarde"},
+    {"Rate_No", "Não, obrigado"},
+
+    {"Cat_CreateMyOwnPuzzle", "Crie seu quebra-cabeça"},
+    {"Cat_MyCustomPuzzles", "Meus quebra-cabeças"},
+    {"Cat_RandomPuzzle", "Quebra-cabeça aleatório"},
+    {"Cat_Animals", "Animais"},
+    {"Cat_Butterflies", "Borboletas"},
+    {"Cat_Cars", "Carros"},
+    {"Cat_Landscapes", "Paisagens"},
+    {"Cat_Music", "Música"},
+    {"Cat_Nature", "Natureza"},
+    {"Cat_Spiders", "Aranhas"},
+    {"Cat_Universe", "Universo"},
+    {"Cat_Urban", "Cidades"},
+    {"Cat_Christmas", "Natal"},
+    {"Cat_SeaLife", "Vida marinha"},
+    {"Cat_Flowers", "Flores"},
+    {"Cat_Birds", "Pássaros"},
+    {"Cat_Mountains", "Montanhas"},
+
+    {"Create_UseAlbum", "Escolher uma foto"},
+    {"Create_UseCamera", "Tirar uma foto"},
+    {"Create_CameraNotFound", "Esta fonte de fotos não está disponível neste aparelho."},
+    {"Create_Destroy", "Descartar esta foto?"},
+
+    {"SlideView_Destroy", "Apagar esta imagem e suas pontuações?"},
+    {"ReDownload", "Baixar de novo"},
+    {"tapToRotate", "Neste nível as peças começam giradas. Toque em uma peça para girá-la."},
+
+    {"Download_Title", "Baixar"},
+    {"Download_downloading", "Baixando…"},
+    {"Download_notFinished", "O download ainda não terminou. Sair mesmo assim?"},
+    {"Download_Error", "O download deste pacote não terminou. Baixar de novo?"},
+    {"DownloadBundle_unlocked", "Cinco imagens novas para baixar de graça! Toque no botão para obtê-las."},
+    {"Updating", "Atualizando…"},
+
+    {"CheatItems_spot_title", "Encaixe"},
+    {"CheatItems_spot_desc", "Coloca uma peça no lugar certo."},
+    {"CheatItems_grid_title", "Grade"},
+    {"CheatItems_grid_desc", "Coloca uma grade sobre o tabuleiro."},
+    {"CheatItems_mirage_title", "Miragem"},
+    {"CheatItems_mirage_desc", "Mostra a imagem esmaecida sobre o tabuleiro."},
+};
+
+}  // namespace
+
+std::span<const TranslationEntry> portugueseStrings() { return kStrings; }
+
+}  // namespace tilsora
