@@ -1,0 +1,60 @@
+#pragma once
+// Alerts drawn by the engine as a modal layer above every scene: a dimmed screen, a
+// rounded panel with a title, a message and buttons. Nothing under an alert gets touches;
+// the event thread never waits for it: the answer arrives through the callback.
+//
+// Button indexes count from 1 (the first button is 1); 0 means the alert was cancelled
+// without an answer. The newest alert lies on top and is the one answer() answers.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display/display-object.hpp"
+
+namespace engine {
+
+struct AlertInfo {
+    int id = 0;
+    std::string title, message;
+    std::vector<std::string> buttons;
+};
+
+using AlertCallback = std::function<void(int buttonIndex)>;
+
+class Alerts {
+public:
+    Alerts(Group& layer, std::shared_ptr<const TextMetrics> metrics, float contentWidth, float contentHeight);
+    ~Alerts();
+    Alerts(const Alerts&) = delete;
+    Alerts& operator=(const Alerts&) = delete;
+
+    // An alert with no buttons gets an "OK" button, so it can always be closed.
+    int show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+             AlertCallback callback);
+    // Answers the alert on top with its button `buttonIndex` (1-based); false when there is
+    // no alert or no such button.
+    bool answer(int buttonIndex);
+    bool answer(int alertId, int buttonIndex);
+    bool cancel(int alertId);  // the callback hears 0
+    std::vector<AlertInfo> pending() const;  // oldest first
+    bool any() const { return !alerts_.empty(); }
+
+private:
+    struct Shown {
+        AlertInfo info;
+        AlertCallback callback;
+        GroupPtr group;
+    };
+    GroupPtr build(const AlertInfo& info);
+    bool close(int alertId, int buttonIndex);
+
+    Group& layer_;
+    std::shared_ptr<const TextMetrics> metrics_;
+    float width_, height_;
+    std::vector<Shown> alerts_;
+    int nextId_ = 1;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // guards button callbacks
+};
+
+}  // namespace engine
