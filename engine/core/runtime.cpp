@@ -1,0 +1,195 @@
+#include "engine/core/runtime.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/input/sdl-input.hpp"
+
+namespace engine {
+
+namespace {
+
+// Without a renderer there are no fonts; a rough measure keeps layouts and hit areas sane.
+class RoughTextMetrics : public TextMetrics {
+public:
+    Vec2 measure(const std::string& text, const TextStyle& style) const override {
+        float w = float(text.size()) * style.size * 0.55f, lines = 1;
+        if (style.wrapWidth > 0 && w > style.wrapWidth) {
+            lines = std::ceil(w / style.wrapWidth);
+            w = style.wrapWidth;
+        }
+        return {w, lines * style.size * 1.25f};
+    }
+};
+
+GroupPtr layer(const GroupPtr& stage, const char* name) {
+    auto g = std::make_shared<Group>();
+    g->name = name;
+    stage->insert(g);
+    return g;
+}
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : clock_(options.clock ? std::move(options.clock) : std::make_shared<RealClock>()),
+      width_(options.contentWidth),
+      height_(options.contentHeight),
+      diag_(std::move(options.diagnostics)),
+      renderer_(std::move(options.renderer)),
+      timers_(*clock_),
+      transitions_(*clock_) {
+    if (renderer_) {
+        display_ = std::make_unique<Display>(*renderer_);
+        metrics_ = renderer_->textMetrics();
+    }
+    if (!metrics_) metrics_ = std::make_shared<RoughTextMetrics>();
+    stage_ = std::make_shared<Group>();
+    stage_->name = "stage";
+    background_ = layer(stage_, "background");
+    scenesLayer_ = layer(stage_, "scenes");
+    overlays_ = layer(stage_, "overlays");
+    top_ = layer(stage_, "top");
+    touches_ = std::make_unique<TouchDispatcher>(stage_);
+    widgets_ = std::make_unique<WidgetContext>(WidgetContext{*touches_, frames_, *clock_, metrics_});
+    alerts_ = std::make_unique<Alerts>(*top_, metrics_, width_, height_);
+    indicators_ = std::make_unique<Indicators>(*top_, *widgets_, width_, height_);
+    scenes_ = std::make_unique<SceneManager>(*scenesLayer_, *overlays_, timers_, transitions_, *clock_, width_, height_);
+    scenes_->setDiagnostics(diag_);
+}
+
+Runtime::~Runtime() {
+    // Scenes first: their destroy steps may still use timers, transitions and listeners.
+    scenes_.reset();
+    indicators_.reset();
+    alerts_.reset();
+    stage_->removeAll();
+}
+
+void Runtime::addFramePump(std::function<bool()> pump, std::function<bool()> busy) {
+    pumps_.push_back({std::move(pump), std::move(busy)});
+}
+
+void Runtime::handle(const InputEvent& e) {
+    switch (e.type) {
+        case InputType::Touch: {
+            // While a scene effect runs new touches are dropped, with all their phases;
+            // touches already down go on so their holders see them end.
+            if (e.touchPhase == TouchPhase::Began) {
+                blockedTouches_.erase(e.touchId);
+                if (scenes_->blocksInput()) {
+                    blockedTouches_.insert(e.touchId);
+                    return;
+                }
+            } else if (blockedTouches_.count(e.touchId)) {
+                if (e.touchPhase == TouchPhase::Ended || e.touchPhase == TouchPhase::Cancelled)
+                    blockedTouches_.erase(e.touchId);
+                return;
+            }
+            touches_->dispatch(e.touchPhase, e.touchId, e.x, e.y, clock_->now());
+            break;
+        }
+        case InputType::Key: listeners_.dispatchKey(e.key); break;
+        case InputType::System:
+            if (e.system == SystemEventType::Suspend) {
+                touches_->cancelAll(clock_->now());
+                listeners_.dispatchSystem(e.system);
+                clock_->suspend();
+            } else if (e.system == SystemEventType::Resume) {
+                clock_->resume();
+                listeners_.dispatchSystem(e.system);
+            } else {
+                listeners_.dispatchSystem(e.system);
+                quit_ = true;
+            }
+            break;
+        case InputType::LowMemory: listeners_.dispatchLowMemory(); break;
+        case InputType::Window:
+            if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0)
+                renderer_->resize(e.width, e.height);
+            break;
+    }
+}
+
+bool Runtime::step() {
+    bool dirty = std::exchange(dirty_, false);
+    for (const InputEvent& e : input_.takeAll()) {
+        handle(e);
+        dirty = true;
+    }
+    if (timers_.update() > 0) dirty = true;
+    if (scenes_->updateEffects()) dirty = true;
+    if (transitions_.update()) dirty = true;
+    if (!frames_.empty()) {
+        frames_.call(clock_->now());
+        dirty = true;
+    }
+    for (std::size_t i = 0; i < pumps_.size(); ++i)
+        if (pumps_[i].poll && pumps_[i].poll()) dirty = true;
+    if (scenes_->applyRequests()) dirty = true;
+    ++frames_run_;
+    if (!dirty || !renderer_) return false;
+    renderer_->draw(*stage_);
+    ++frames_drawn_;
+    return true;
+}
+
+bool Runtime::draw() {
+    if (!renderer_) return false;
+    renderer_->draw(*stage_);
+    ++frames_drawn_;
+    return true;
+}
+
+bool Runtime::screenshot(const std::string& pngPath) { return draw() && renderer_->screenshot(pngPath); }
+
+bool Runtime::animating() const {
+    if (transitions_.active() || !frames_.empty() || scenes_->busy() || dirty_ || !input_.empty()) return true;
+    return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
+}
+
+std::optional<double> Runtime::nextWake() const {
+    std::optional<double> wake = timers_.nextDue();
+    const bool idlePumps = std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return !p.busy; });
+    if (idlePumps) {
+        const double poll = clock_->now() + 100;
+        wake = wake ? std::min(*wake, poll) : poll;
+    }
+    return wake;
+}
+
+int Runtime::run() {
+    SdlInput sdl;
+    double lastFrame = clock_->now();
+    while (!quit_) {
+        int timeout = -1;  // wait for input only
+        const double now = clock_->now();
+        if (animating()) {
+            timeout = int(std::max(0.0, lastFrame + 16 - now));
+        } else if (auto wake = nextWake()) {
+            timeout = int(std::ceil(std::max(0.0, *wake - now)));
+        }
+        SDL_Event ev;
+        const int got = timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout);
+        if (got) {
+            float ppu = 1;
+            if (renderer_ && renderer_->sdlWindow()) {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(renderer_->sdlWindow(), &ww, &wh);
+                if (ww > 0) ppu = float(renderer_->view().pixelWidth) / float(ww);
+            }
+            do {
+                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = true;
+                for (auto& e : sdl.translate(ev, renderer_ ? renderer_->view() : ViewTransform{}, ppu))
+                    input_.push(std::move(e));
+            } while (SDL_PollEvent(&ev));
+        }
+        lastFrame = clock_->now();
+        step();
+    }
+    return 0;
+}
+
+}  // namespace engine
