@@ -1,0 +1,38 @@
+#pragma once
+// Plays input into a runtime on a manual clock, the way a player would: each action is an
+// event on the runtime's input queue (the same queue SDL feeds) followed by one frame.
+#include <string>
+
+#include "engine/anim/clock.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace engine {
+
+class InputPlayer {
+public:
+    static constexpr double kFrameMs = 16;
+
+    InputPlayer(Runtime& runtime, ManualClock& clock) : runtime_(runtime), clock_(clock) {}
+
+    void frame(double ms = kFrameMs);  // advances the clock, then runs one frame
+    void advance(double ms);           // frames of 16 ms (the last one shorter) until ms passed
+    void press(float x, float y, int id = 0);
+    void move(float x, float y, int id = 0);
+    void release(float x, float y, int id = 0);
+    void tap(float x, float y, int id = 0);
+    // Press at the start, `steps` moves along the line (the last at the end), release there.
+    void drag(float x1, float y1, float x2, float y2, int steps = 10, int id = 0);
+    void key(const std::string& name);  // down and up, a frame each
+    void suspend();
+    void resume();
+    void lowMemory();
+    // Frames until no scene change waits or runs, at most `maxFrames`.
+    void settleScenes(int maxFrames = 2000);
+
+private:
+    void touch(TouchPhase phase, float x, float y, int id);
+    Runtime& runtime_;
+    ManualClock& clock_;
+};
+
+}  // namespace engine
