@@ -20,7 +20,7 @@ public:
     template <typename... Args>
     void operator()(const Args&... args) const {
         std::string line;
-        bool first = true;
+        [[maybe_unused]] bool first = true;
         (append(line, first, args), ...);
         line.push_back('\n');
         emit(line);
