@@ -15,6 +15,7 @@ public:
     virtual double now() const = 0;
     // Wall time in milliseconds since 1970 (what dates are made from).
     virtual double epochMs() const = 0;
+    double epochSeconds() const { return epochMs() / 1000.0; }
     // While suspended, now() stands still, so timers do not all fire at once on resume.
     virtual void suspend() {}
     virtual void resume() {}
