@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/audio.hpp"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SoundFiles {
+    fs::path dir;
+    SoundFiles() {
+        std::string pattern = (fs::temp_directory_path() / "audio-test-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        writeWav(file("beep.wav"), 2205);
+        std::ofstream(file("broken.wav")) << "RIFF, but not really";
+    }
+    ~SoundFiles() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+    // 16-bit mono PCM: the smallest honest WAV file.
+    static void writeWav(const std::string& path, std::uint32_t samples) {
+        std::ofstream out(path, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t bytes = samples * 2;
+        out << "RIFF";
+        u32(36 + bytes);
+        out << "WAVEfmt ";
+        u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+        out << "data";
+        u32(bytes);
+        for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 50) * 600));
+    }
+};
+
+} // namespace
+
+TEST(Audio, PlaysAreCountedWithAndWithoutADevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SoundFiles files;
+    for (const bool openDevice : {true, false}) {
+        SCOPED_TRACE(openDevice);
+        AudioOptions options;
+        options.openDevice = openDevice;
+        Audio audio(options);
+        // The dummy driver is a device: sounds go through the mixer and are heard by no one.
+        EXPECT_EQ(audio.hasDevice(), openDevice);
+        EXPECT_TRUE(audio.load(files.file("beep.wav")));
+        EXPECT_EQ(audio.playCount(), 0);  // loading is not playing
+        const bool heard = audio.play(files.file("beep.wav"));
+        audio.play(files.file("beep.wav"));
+        EXPECT_EQ(heard, audio.hasDevice());
+        EXPECT_EQ(audio.playCount(), 2);
+        EXPECT_EQ(audio.playCount(files.file("beep.wav")), 2);
+    }
+}
+
+TEST(Audio, MissingOrBrokenSoundIsDiagnosedOnceAndNeverCounted) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SoundFiles files;
+    for (const bool openDevice : {true, false}) {
+        SCOPED_TRACE(openDevice);
+        std::vector<std::string> lines;
+        AudioOptions options;
+        options.openDevice = openDevice;
+        options.diagnostic = [&lines](const std::string& line) {
+            if (line.find("cannot load") != std::string::npos) lines.push_back(line);
+        };
+        Audio audio(options);
+        for (const char* name : {"nothing.wav", "broken.wav"}) {
+            EXPECT_FALSE(audio.load(files.file(name)));
+            EXPECT_FALSE(audio.play(files.file(name)));
+            EXPECT_FALSE(audio.play(files.file(name)));
+        }
+        EXPECT_EQ(audio.playCount(), 0);
+        EXPECT_EQ(lines.size(), 2u);
+    }
+}
