@@ -46,7 +46,9 @@ public:
 
     static constexpr const char* notFound = "ERROR:STRING_NOT_FOUND";
 
-    // systemLanguage is the device's interface language ("pt", "fr", "english", ...).
+    // systemLanguage is the device's interface language ("pt", "fr", "english", ...): start-up
+    // passes the system service's language, which is the --language option when given and
+    // the desktop locale's language otherwise.
     Translator(Settings& settings, Hooks hooks, std::string systemLanguage);
     ~Translator();
     Translator(const Translator&) = delete;
