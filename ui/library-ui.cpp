@@ -215,10 +215,6 @@ void Label::setTextColor(std::optional<double> r, std::optional<double> g, std::
 
 // --- the kit ----------------------------------------------------------------------------
 
-float interfaceScale(float contentWidth, float contentHeight) {
-    return std::min(contentHeight / 500.0f, contentWidth / 850.0f);
-}
-
 UiKit::UiKit(engine::Display& display, engine::Transitions& transitions, engine::TouchDispatcher& touches,
              float contentWidth, float contentHeight, std::string imagesDir)
     : display_(&display), transitions_(&transitions), touches_(&touches),
@@ -272,7 +268,9 @@ ButtonPtr UiKit::createButtomQALT(const std::string& baseName, const IconSource&
             // Shrink in steps of 0.01 from 0.99 until the icon fits; one that fits keeps its size.
             auto tooBig = [&] {
                 const engine::Bounds ib = iconObject->contentBounds();
-                return ib.width() > box.width() || ib.height() > box.height();
+                // a hair of tolerance so an icon that fits exactly is not shrunk by float noise
+                constexpr float slack = 1e-4f;
+                return ib.width() > box.width() + slack || ib.height() > box.height() + slack;
             };
             for (int step = 0; step < 99 && tooBig(); ++step) {
                 const float trial = float(99 - step) / 100.0f;
@@ -476,27 +474,6 @@ void ListButton::describe(nlohmann::json& out) const {
     out["open"] = subGrupo != nullptr;
     out["closing"] = closing_;
     out["listSize"] = listSize;
-}
-
-// --- numbers ----------------------------------------------------------------------------
-
-std::string addComma(std::string_view text) {
-    std::string s(text);
-    for (;;) {
-        const std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
-        std::size_t end = start;
-        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
-        // each comma shortens the leading run of digits by three
-        if (end - start <= 3) break;
-        s.insert(end - 3, 1, ',');
-    }
-    return s;
-}
-
-std::string addComma(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", value);
-    return addComma(std::string_view(buf));
 }
 
 }  // namespace tilsora
