@@ -1,2 +1,147 @@
-// Placeholder entry point until start-up lands.
-int main() { return 0; }
+// The tilsora executable: reads the command line, makes the platform (a window, or an
+// offscreen target on a manual clock when headless), runs start-up and then the frames.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include <SDL.h>
+
+#include "app/start-up.hpp"
+#include "engine/testing/script-driver.hpp"
+#include "net/qel-analytics.hpp"
+
+using namespace tilsora;
+
+namespace {
+
+std::string defaultResourcesDir(const char* argv0) {
+    // Beside the executable: <dir>/resources.
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? std::string(base) + "resources" : std::string();
+    SDL_free(base);
+    (void)argv0;
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParseResult parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tilsora: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    CommandLine options = parsed.options;
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!options.script.empty() && !options.headless) {
+        std::fprintf(stderr, "tilsora: --script: runs only with --headless\n");
+        return 2;
+    }
+
+    if (options.headless) {
+        // Offscreen drawing needs no display; stay silent unless a device is asked for.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "tilsora: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    const ScreenSetup screen = screenSetupFor(options);
+    const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
+                                                                  float(screen.content.height),
+                                                                  screen.pixelWidth, screen.pixelHeight);
+    std::shared_ptr<engine::ManualClock> manual;
+    engine::RuntimeOptions ro;
+    ro.contentWidth = float(screen.content.width);
+    ro.contentHeight = float(screen.content.height);
+    if (options.headless) {
+        manual = std::make_shared<engine::ManualClock>(
+            options.epoch ? double(*options.epoch) : engine::kDefaultEpochSeconds);
+        ro.clock = manual;
+        ro.renderer = engine::Renderer::createOffscreen(view);
+    } else {
+        engine::WindowOptions wo;
+        wo.fullscreen = options.fullscreen;
+        ro.renderer = engine::Renderer::createWindow(view, wo);
+        if (!ro.renderer) {
+            std::fprintf(stderr,
+                         "tilsora: no window could be opened (is a display available?)\n"
+                         "  run it in a virtual display: xvfb-run -s \"-screen 0 1280x720x24\" tilsora\n"
+                         "  or headless:                 tilsora --headless --script FILE\n");
+            SDL_Quit();
+            return 1;
+        }
+    }
+    ro.diagnostics = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    auto runtime = std::make_unique<engine::Runtime>(std::move(ro));
+
+    engine::SystemConfig sc;
+    sc.appName = "tilsora";
+    sc.documentsDirectory = options.dataDir;
+    sc.resourcesDirectory = options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+    sc.model = options.deviceModel;
+    sc.platformName = options.platformName;
+    sc.environment = options.environment;
+    sc.appVersion = options.appVersion.empty() ? std::string(TILSORA_VERSION) : options.appVersion;
+    sc.language = options.language;
+    sc.screenWidth = screen.pixelWidth;
+    sc.screenHeight = screen.pixelHeight;
+    if (manual) {
+        engine::ManualClock* clock = manual.get();
+        sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
+        sc.randomSeed = 1;
+    }
+    auto system = std::make_unique<engine::SystemInfo>(sc);
+    if (!system->ok()) std::fprintf(stderr, "tilsora: %s\n", system->error().c_str());
+
+    std::unique_ptr<App> app = startUp(options, *runtime, std::move(system));
+    if (!options.gotoScene.empty()) {
+        engine::SceneOptions go;
+        for (const auto& [k, v] : options.gotoParams) go.params.values[k] = v;
+        if (!runtime->scenes().gotoScene(options.gotoScene, go)) {
+            std::fprintf(stderr, "tilsora: --goto: no scene named '%s'\n", options.gotoScene.c_str());
+            runtime.reset();
+            app.reset();
+            SDL_Quit();
+            return 2;
+        }
+    }
+
+    int code = 0;
+    if (options.headless) {
+        engine::ScriptDriver driver(*runtime, *manual);
+        App& a = *app;
+        driver.addDumpSection("globals", [&a](nlohmann::json& out) { out = a.globals; });
+        driver.addDumpSection("device", [&a](nlohmann::json& out) { out = a.device; });
+        driver.addDumpSection("events", [&a](nlohmann::json& out) { out = a.analyticsLog->dump(); });
+        engine::ScriptResult result;
+        if (options.script == "-") {
+            result = driver.runInteractive(std::cin, std::cout);
+        } else if (!options.script.empty()) {
+            std::ifstream in(options.script);
+            if (!in) {
+                std::fprintf(stderr, "tilsora: --script: cannot read '%s'\n", options.script.c_str());
+                result.exitCode = 2;
+            } else {
+                result = driver.runScript(in);
+            }
+        } else {
+            // Nothing to play: run start-up's first frames and stop.
+            engine::InputPlayer(*runtime, *manual).settleScenes();
+        }
+        if (result.exitCode != 0) std::fprintf(stderr, "tilsora: %s\n", result.message.c_str());
+        code = result.exitCode;
+    } else {
+        code = runtime->run();
+    }
+    // Scenes hold the app: the runtime goes first.
+    runtime.reset();
+    app.reset();
+    SDL_Quit();
+    return code;
+}

@@ -1,0 +1,159 @@
+#include "app/start-up.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/library-reloadScene.hpp"
+#include "catalogue/game-opening.hpp"
+#include "i18n/library-translator.hpp"
+#include "net/qel-analytics.hpp"
+
+namespace tilsora {
+
+namespace fs = std::filesystem;
+
+ScreenSetup screenSetupFor(const CommandLine& options) {
+    ScreenSetup s;
+    s.pixelWidth = std::max(options.screenWidth, options.screenHeight);
+    s.pixelHeight = std::min(options.screenWidth, options.screenHeight);
+    s.content = contentAreaFor(options.deviceModel, s.pixelWidth, s.pixelHeight);
+    return s;
+}
+
+void registerScenes(App& app) {
+    auto& scenes = app.runtime.scenes();
+    scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
+    scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
+}
+
+namespace {
+
+// Makes a relative directory inside the documents directory; an existing one is fine,
+// and a failure is left for the code that writes into it to report.
+void createDocumentsDirectory(App& app, const std::string& relative) {
+    std::error_code ec;
+    const fs::path docs = app.system->documentsDirectory();
+    if (!fs::is_directory(docs, ec)) return;
+    fs::create_directory(docs / relative, ec);
+    if (ec) app.print("could not create directory", relative, ec.message());
+}
+
+StoreLinks storeLinksFrom(Settings& settings) {
+    // Configuration shipped with the build, read-only, in the resources directory.
+    const json config = settings.load("store-links", true);
+    auto text = [&](const char* key) {
+        return config.is_object() && config.contains(key) && config[key].is_string() ? config[key].get<std::string>()
+                                                                                      : std::string();
+    };
+    StoreLinks links{text("apple"), text("amazon"), text("google")};
+    settings.free("store-links");
+    return links;
+}
+
+}  // namespace
+
+std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
+                             std::unique_ptr<engine::SystemInfo> system) {
+    auto app = std::make_unique<App>(std::move(options), runtime, std::move(system));
+    App& a = *app;
+    const int pw = a.system->screenWidth(), ph = a.system->screenHeight();
+
+    // 1. The global values, from the content area and the screen origin.
+    ContentArea area{int(runtime.contentWidth()), int(runtime.contentHeight())};
+    const ScreenEdges edges = screenEdgesFor(area, pw, ph);
+    a.globals.LEFT_X = edges.LEFT_X;
+    a.globals.RIGHT_X = edges.RIGHT_X;
+    a.globals.TOP_Y = edges.TOP_Y;
+    a.globals.BOTTOM_Y = edges.BOTTOM_Y;
+    a.globals.CENTER_X = edges.CENTER_X;
+    a.globals.CENTER_Y = edges.CENTER_Y;
+    a.globals.SCREEN_WIDTH = edges.SCREEN_WIDTH;
+    a.globals.SCREEN_HEIGHT = edges.SCREEN_HEIGHT;
+    a.globals.contentWidth = area.width;
+    a.globals.contentHeight = area.height;
+    a.globals.interfaceScale = std::min(area.height / 500.0, area.width / 850.0);
+    // 2. Device flags all 0 and no store page until the device is classified.
+    a.globals.flags = DeviceFlags{};
+    // 3. The desktop has no status bar to hide.
+    // 4. The wood background behind every scene, for the life of the process.
+    if (auto* display = runtime.display()) {
+        auto wood = display->newImageRect(a.resourcePath("images/wood-background2.jpg"),
+                                          float(edges.SCREEN_WIDTH), float(edges.SCREEN_HEIGHT));
+        wood->name = "background";
+        wood->x = float(edges.CENTER_X);
+        wood->y = float(edges.CENTER_Y);
+        runtime.background().insert(wood);
+    }
+    // 5. The settings store. Its alert and analytics hooks reach services made below.
+    Settings::Hooks hooks;
+    hooks.gameName = a.globals.gameName;
+    hooks.logEvent = [&a](const std::string& event, const json& params) {
+        if (a.analytics) a.analytics->logEvent(event, params);
+    };
+    hooks.showAlert = [&runtime](const std::string& title, const std::string& message,
+                                 const std::vector<std::string>& buttons) {
+        runtime.alerts().show(title, message, buttons, nullptr);
+    };
+    a.settings = std::make_unique<Settings>(a.system->documentsDirectory(), a.system->resourcesDirectory(), hooks);
+    Settings& settings = *a.settings;
+    // 6. Device flags and the store page.
+    a.globals.flags = classifyDevice(a.system->model(), storeLinksFrom(settings));
+    // 7. Version history and the device description.
+    VersionMoment moment;
+    moment.date = engine::toJson(a.system->localDate());
+    moment.dateUTC = engine::toJson(a.system->utcDate());
+    moment.timezone = a.system->timeZoneOffset();
+    a.version = recordVersion(settings, runningVersion(a.system->appVersion(), a.system->environment()), moment);
+    a.device = describeDevice(a.system->environment(), a.system->platformName(), a.system->model(), pw, ph);
+    // 8. The analytics facade, then the services attached to the store, in order.
+    a.analyticsLog = std::make_shared<RecordingAnalyticsService>();
+    a.analytics = std::make_unique<Analytics>(readAnalyticsKeys(a.system->resourcesDirectory(), a.print),
+                                              a.version.current, a.analyticsLog, a.analyticsLog);
+    Translator::Hooks th;
+    th.logEvent = hooks.logEvent;
+    th.showAlert = [&runtime](const std::string& title, const std::string& message,
+                              const std::vector<std::string>& buttons, std::function<void(int)> onAnswer) {
+        // The engine counts buttons from 1; the translator from 0.
+        runtime.alerts().show(title, message, buttons, [onAnswer](int index) {
+            if (onAnswer && index > 0) onAnswer(index - 1);
+        });
+    };
+    th.currentSceneName = [&runtime] { return runtime.scenes().currentName(); };
+    th.removeAllScenes = [&runtime] { runtime.scenes().removeHidden(); };
+    th.reloadScene = [&runtime](const std::string& sceneName, const json& reloadOptions) {
+        engine::SceneOptions o;
+        o.params.values["sceneName"] = sceneName;
+        o.params.values["reloadOptions"] = reloadOptions;
+        runtime.scenes().gotoScene(kReloadSceneName, o);
+    };
+    th.utcToday = [&a] { return a.system->utcDate(); };
+    a.translator = std::make_unique<Translator>(settings, th, a.system->language());
+    settings.translator = a.translator.get();
+    a.translator->load();
+
+    // 9 and 10. First run; "hasRunBeforeNoDownloadScene" is read before anything is written.
+    const bool hadDownloadScene = settings.get("settings", "hasRunBeforeNoDownloadScene") != 0;
+    if (settings.get("settings", "hasRunBefore") == 0) {
+        settings.set("dates", "install", engine::toJson(a.system->utcDate()));
+        createDocumentsDirectory(a, "images");
+        createDocumentsDirectory(a, "images/puzzleImages");
+        settings.set("settings", "difficulty", 5);
+        settings.set("settings", "currentDifficultyLevel", 5);
+        settings.set("settings", "hasRunBefore", 1);
+        settings.set("settings", "hasRunOn2014", 1);
+    }
+    if (!hadDownloadScene) {
+        createDocumentsDirectory(a, "images/downloadables");
+        settings.set("settings", "hasRunBeforeNoDownloadScene", 1);
+    }
+    // 11. Low memory: every scene but the one on show is unloaded and built anew later.
+    runtime.listeners().addLowMemoryListener([&runtime] { runtime.scenes().removeHidden(); });
+    // 12. The first scene, without an effect.
+    registerScenes(a);
+    runtime.scenes().gotoScene(kOpeningSceneName);
+    // 13. Analytics starts last.
+    a.analytics->init(a.options.store);
+    return app;
+}
+
+}  // namespace tilsora
