@@ -271,18 +271,15 @@ bool Settings::writeFile(const std::string& group, const json& value) {
     if (fd < 0) return fail("create", errno);
     bool ok = writeAll(fd, text);
     int err = ok ? 0 : errno;
+    // The new text must be on the disk before it replaces the old one, or a power cut
+    // could leave an empty file under the group's name. The directory is not synced:
+    // losing the rename itself leaves the previous, intact group.
     if (ok && ::fsync(fd) != 0) ok = false, err = errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
         ::unlink(temp.c_str());
         return fail("replace", err);
-    }
-    // Make the rename itself durable.
-    int dir = ::open(documentsDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     c.unsaved = false;
     return true;
