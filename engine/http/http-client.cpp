@@ -1,8 +1,11 @@
 #include "engine/http/http-client.hpp"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -294,9 +297,19 @@ RequestId HttpClient::download(const std::string& url, const std::string& localF
     const RequestId id = t->id;
     if (t->setupError.empty()) {
         // Beside the target, so the final rename stays within one file system.
-        t->writePath = localFile + ".part-" + std::to_string(id);
-        t->file = std::fopen(t->writePath.c_str(), "wb");
-        if (!t->file) t->setupError = "cannot open " + t->writePath + " for writing";
+        // A unique name, so two clients (or two downloads of one file) never share it.
+        std::string pattern = localFile + ".part-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::fchmod(fd, 0644);  // as a plainly created file would be, not mkstemp's 0600
+            t->writePath = pattern;
+            t->file = ::fdopen(fd, "wb");
+            if (!t->file) {
+                ::close(fd);
+                removeQuietly(pattern);
+            }
+        }
+        if (!t->file) t->setupError = "cannot open " + localFile + ".part for writing";
     }
     if (t->setupError.empty() && curl_multi_add_handle(multiOf(multi_), t->easy) != CURLM_OK)
         t->setupError = "cannot start the transfer";
