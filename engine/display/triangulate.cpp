@@ -1,10 +1,97 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 #include "engine/display/display-object.hpp"
 
 namespace engine {
-// Placeholder fan; the ear clipper replaces it.
+
+namespace {
+
+double cross(Vec2 a, Vec2 b, Vec2 c) {
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+// True when p lies inside or on the triangle abc (abc counter-clockwise in the math sense).
+bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
+}
+
+bool samePoint(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+// Ear clipping. Collinear vertices are never cut as ear tips while a proper ear exists, so
+// they stay corners of real triangles: after vertices are snapped to pixels a zero-area
+// sliver along an edge could turn inside out and overlap a neighbour.
 std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
     std::vector<int> out;
-    for (int i = 1; i + 1 < int(polygon.size()); ++i) { out.push_back(0); out.push_back(i); out.push_back(i + 1); }
+    const int n = int(polygon.size());
+    if (n < 3) return out;
+
+    double area2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2 a = polygon[std::size_t(i)], b = polygon[std::size_t((i + 1) % n)];
+        area2 += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    std::vector<int> ring(static_cast<std::size_t>(n));
+    std::iota(ring.begin(), ring.end(), 0);
+    if (area2 < 0) std::reverse(ring.begin(), ring.end());  // work in one winding
+    out.reserve(std::size_t(3 * (n - 2)));
+
+    auto pt = [&](int idx) { return polygon[std::size_t(idx)]; };
+    auto isEar = [&](std::size_t i) {
+        const std::size_t m = ring.size();
+        const int ip = ring[(i + m - 1) % m], ic = ring[i], in = ring[(i + 1) % m];
+        const Vec2 a = pt(ip), b = pt(ic), c = pt(in);
+        if (cross(a, b, c) <= 0) return false;  // reflex or collinear
+        for (std::size_t k = 0; k < m; ++k) {
+            const int v = ring[k];
+            if (v == ip || v == ic || v == in) continue;
+            const Vec2 p = pt(v);
+            // a duplicate of a corner (a polygon touching itself) does not block the ear
+            if (samePoint(p, a) || samePoint(p, b) || samePoint(p, c)) continue;
+            if (inTriangle(p, a, b, c)) return false;
+        }
+        return true;
+    };
+
+    std::size_t i = 0, misses = 0;
+    while (ring.size() > 3) {
+        const std::size_t m = ring.size();
+        if (isEar(i % m)) {
+            const std::size_t at = i % m;
+            out.push_back(ring[(at + m - 1) % m]);
+            out.push_back(ring[at]);
+            out.push_back(ring[(at + 1) % m]);
+            ring.erase(ring.begin() + std::ptrdiff_t(at));
+            misses = 0;
+            i = at == 0 ? 0 : at - 1;  // the neighbours may have become ears
+            continue;
+        }
+        ++i;
+        if (++misses > m) {
+            // No proper ear: only degenerate input (all collinear, self-touching) gets here.
+            // Cut the flattest convex-or-straight vertex so the count stays n - 2.
+            std::size_t best = 0;
+            double bestCross = -INFINITY;
+            for (std::size_t k = 0; k < m; ++k) {
+                const double c = cross(pt(ring[(k + m - 1) % m]), pt(ring[k]), pt(ring[(k + 1) % m]));
+                const double score = c >= 0 ? -c : c - 1e30;  // prefer straight, then convex
+                if (score > bestCross) { bestCross = score; best = k; }
+            }
+            out.push_back(ring[(best + m - 1) % m]);
+            out.push_back(ring[best]);
+            out.push_back(ring[(best + 1) % m]);
+            ring.erase(ring.begin() + std::ptrdiff_t(best));
+            misses = 0;
+            i = 0;
+        }
+    }
+    out.push_back(ring[0]);
+    out.push_back(ring[1]);
+    out.push_back(ring[2]);
     return out;
 }
+
 }  // namespace engine

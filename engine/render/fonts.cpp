@@ -1,0 +1,300 @@
+#include "engine/render/fonts.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kDefaultFamily = "DejaVu Sans";
+constexpr const char* kJapaneseFamily = "VL Gothic";
+
+// Scripts written without spaces: a line may break before or after any of their characters.
+bool breaksAnywhere(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+std::u32string trimRight(std::u32string s) {
+    while (!s.empty() && isSpace(s.back())) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = (unsigned char)s[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len > 0 && i + std::size_t(len) <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const unsigned char cc = (unsigned char)s[i + std::size_t(k)];
+            if ((cc >> 6) != 2) ok = false;
+            else cp = cp << 6 | (cc & 0x3F);
+        }
+        if (ok && (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += std::size_t(len);
+    }
+    return out;
+}
+
+std::string encodeUtf8(const std::u32string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : s) {
+        if (c < 0x80) out += char(c);
+        else if (c < 0x800) { out += char(0xC0 | (c >> 6)); out += char(0x80 | (c & 0x3F)); }
+        else if (c < 0x10000) { out += char(0xE0 | (c >> 12)); out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F)); }
+        else { out += char(0xF0 | (c >> 18)); out += char(0x80 | ((c >> 12) & 0x3F)); out += char(0x80 | ((c >> 6) & 0x3F)); out += char(0x80 | (c & 0x3F)); }
+    }
+    return out;
+}
+
+FontService::FontService() {
+    config_ = FcInitLoadConfigAndFonts();
+    ttfReady_ = TTF_Init() == 0;  // counted by SDL_ttf: each service keeps its own hold
+}
+
+FontService::~FontService() {
+    for (auto& [key, font] : open_) TTF_CloseFont(font);
+    open_.clear();
+    if (ttfReady_) TTF_Quit();
+    if (config_) FcConfigDestroy(config_);
+}
+
+FontService::FaceFile FontService::match(const std::string& family, bool bold) const {
+    FaceFile face;
+    if (!config_) return face;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(config_, pattern, &result)) {
+        FcChar8* file = nullptr;
+        int index = 0, weight = FC_WEIGHT_REGULAR;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+            face.file = reinterpret_cast<const char*>(file);
+            if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+            if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch)
+                face.fakeBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+        }
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pattern);
+    return face;
+}
+
+const std::vector<FontService::FaceFile>& FontService::chain(const std::string& family, bool bold) const {
+    const auto key = std::make_pair(family, bold);
+    auto it = chains_.find(key);
+    if (it != chains_.end()) return it->second;
+    std::vector<FaceFile> faces;
+    for (const std::string& name : {family.empty() ? std::string(kDefaultFamily) : family,
+                                    std::string(kDefaultFamily), std::string(kJapaneseFamily)}) {
+        FaceFile f = match(name, bold);
+        if (f.file.empty()) continue;
+        if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(f);
+    }
+    return chains_[key] = faces;
+}
+
+TTF_Font* FontService::open(const FaceFile& face, int pixelSize) const {
+    const auto key = std::make_pair(face, pixelSize);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second;
+    TTF_Font* font = ttfReady_ ? TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index) : nullptr;
+    if (font && face.fakeBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    open_[key] = font;  // a face that fails stays null and is not retried
+    return font;
+}
+
+bool FontService::hasFonts() const {
+    for (const FaceFile& f : chain("", false))
+        if (open(f, 16)) return true;
+    return false;
+}
+
+int FontService::fontFor(const std::vector<TTF_Font*>& fonts, char32_t c) const {
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        if (TTF_GlyphIsProvided32(fonts[i], Uint32(c))) return int(i);
+    return 0;
+}
+
+// Splits the text into runs of one font each and adds up their advances.
+int FontService::lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32string& text) const {
+    int total = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const int f = fontFor(fonts, text[i]);
+        std::size_t j = i + 1;
+        while (j < text.size() && fontFor(fonts, text[j]) == f) ++j;
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(fonts[std::size_t(f)], encodeUtf8(text.substr(i, j - i)).c_str(), &w, &h) == 0) total += w;
+        i = j;
+    }
+    return total;
+}
+
+FontService::Layout FontService::layout(const std::string& text, const TextStyle& style, float scale) const {
+    Layout out;
+    if (open_.size() > 96) {  // many sizes over time: start afresh rather than grow
+        for (auto& [key, font] : open_) TTF_CloseFont(font);
+        open_.clear();
+    }
+    const int px = std::max(1, int(std::lround(style.size * scale)));
+    for (const FaceFile& face : chain(style.font, style.bold))
+        if (TTF_Font* f = open(face, px)) out.fonts.push_back(f);
+    if (out.fonts.empty()) return out;
+
+    int descent = 0;
+    for (TTF_Font* f : out.fonts) {
+        out.ascent = std::max(out.ascent, TTF_FontAscent(f));
+        descent = std::max(descent, -TTF_FontDescent(f));
+    }
+    out.lineHeight = std::max(TTF_FontLineSkip(out.fonts[0]), out.ascent + descent);
+
+    std::u32string all = decodeUtf8(text);
+    for (char32_t& c : all)
+        if (c == '\t') c = ' ';
+    const float wrapPx = style.wrapWidth > 0 ? style.wrapWidth * scale : 0;
+
+    std::vector<std::u32string> paragraphs(1);
+    for (char32_t c : all) {
+        if (c == '\n') paragraphs.emplace_back();
+        else if (c != '\r' && (c >= 0x20 || c == 0x3000)) paragraphs.back() += c;
+    }
+    auto push = [&](const std::u32string& s) {
+        Line l;
+        l.text = trimRight(s);
+        l.width = lineWidth(out.fonts, l.text);
+        out.lines.push_back(std::move(l));
+    };
+    for (const std::u32string& para : paragraphs) {
+        if (wrapPx <= 0) {
+            push(para);
+            continue;
+        }
+        // tokens: a word with its trailing spaces, or one character of a script without spaces
+        std::vector<std::u32string> tokens;
+        for (std::size_t i = 0; i < para.size();) {
+            std::size_t j = i;
+            if (breaksAnywhere(para[j])) ++j;
+            else while (j < para.size() && !isSpace(para[j]) && !breaksAnywhere(para[j])) ++j;
+            while (j < para.size() && isSpace(para[j])) ++j;
+            if (j == i) ++j;
+            tokens.push_back(para.substr(i, j - i));
+            i = j;
+        }
+        std::u32string line;
+        for (const auto& tok : tokens) {
+            const std::u32string candidate = line + tok;
+            if (line.empty() || lineWidth(out.fonts, trimRight(candidate)) <= wrapPx) line = candidate;
+            else {
+                push(line);
+                line = tok;
+            }
+            // a word wider than the whole line is broken between characters
+            while (line.size() > 1 && lineWidth(out.fonts, trimRight(line)) > wrapPx) {
+                std::size_t fit = 1;
+                while (fit + 1 < line.size() && lineWidth(out.fonts, line.substr(0, fit + 1)) <= wrapPx) ++fit;
+                if (fit >= trimRight(line).size()) break;
+                push(line.substr(0, fit));
+                line = line.substr(fit);
+            }
+        }
+        push(line);
+    }
+    for (const Line& l : out.lines) out.width = std::max(out.width, l.width);
+    if (wrapPx > 0) out.width = int(std::ceil(wrapPx));
+    out.height = int(out.lines.size()) * out.lineHeight;
+    return out;
+}
+
+Vec2 FontService::measure(const std::string& text, const TextStyle& style) const {
+    const Layout l = layout(text, style, scale_);
+    if (l.fonts.empty()) {
+        // no font on the system: a rough size keeps layouts sane
+        const float w = 0.55f * style.size * float(decodeUtf8(text).size());
+        return {style.wrapWidth > 0 ? style.wrapWidth : w, 1.2f * style.size};
+    }
+    const float w = style.wrapWidth > 0 ? style.wrapWidth : float(l.width) / scale_;
+    return {w, float(l.height) / scale_};
+}
+
+SDL_Surface* FontService::render(const std::string& text, const TextStyle& style, float scale) const {
+    const Layout l = layout(text, style, scale);
+    if (l.fonts.empty() || l.width <= 0 || l.height <= 0) return nullptr;
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!block) return nullptr;
+    SDL_FillRect(block, nullptr, 0x00FFFFFF);  // white, fully transparent
+    const SDL_Color white{255, 255, 255, 255};
+    for (std::size_t li = 0; li < l.lines.size(); ++li) {
+        const Line& line = l.lines[li];
+        int x = 0;
+        if (style.align == TextAlign::Center) x = (l.width - line.width) / 2;
+        else if (style.align == TextAlign::Right) x = l.width - line.width;
+        const int top = int(li) * l.lineHeight;
+        std::size_t i = 0;
+        while (i < line.text.size()) {
+            const int fi = fontFor(l.fonts, line.text[i]);
+            std::size_t j = i + 1;
+            while (j < line.text.size() && fontFor(l.fonts, line.text[j]) == fi) ++j;
+            TTF_Font* font = l.fonts[std::size_t(fi)];
+            const std::string run = encodeUtf8(line.text.substr(i, j - i));
+            int advance = 0, h = 0;
+            TTF_SizeUTF8(font, run.c_str(), &advance, &h);
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.c_str(), white);
+            if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(glyphs);
+                glyphs = converted;
+            }
+            if (glyphs) {
+                // runs of different fonts share one baseline; coverage is joined by maximum
+                const int oy = top + l.ascent - TTF_FontAscent(font);
+                SDL_LockSurface(glyphs);
+                SDL_LockSurface(block);
+                for (int gy = 0; gy < glyphs->h; ++gy) {
+                    const int by = oy + gy;
+                    if (by < 0 || by >= block->h) continue;
+                    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyphs->pixels) + gy * glyphs->pitch);
+                    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(block->pixels) + by * block->pitch);
+                    for (int gx = 0; gx < glyphs->w; ++gx) {
+                        const int bx = x + gx;
+                        if (bx < 0 || bx >= block->w) continue;
+                        const Uint32 a = std::max(src[gx] >> 24, dst[bx] >> 24);
+                        dst[bx] = a << 24 | 0x00FFFFFF;
+                    }
+                }
+                SDL_UnlockSurface(block);
+                SDL_UnlockSurface(glyphs);
+                SDL_FreeSurface(glyphs);
+            }
+            x += advance;
+            i = j;
+        }
+    }
+    return block;
+}
+
+}  // namespace engine

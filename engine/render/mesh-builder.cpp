@@ -1,0 +1,212 @@
+#include "engine/render/mesh-builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+SDL_Vertex vertex(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
+    SDL_Vertex out;
+    out.position = {p.x, p.y};
+    out.color = c;
+    out.tex_coord = {u, v};
+    return out;
+}
+
+// Sutherland-Hodgman against one axis-aligned edge of the rectangle.
+template <class Inside, class Cut>
+void clipEdge(std::vector<Vec2>& poly, Inside inside, Cut cut) {
+    std::vector<Vec2> out;
+    const std::size_t n = poly.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % n];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) out.push_back(a);
+        if (ia != ib) out.push_back(cut(a, b));
+    }
+    poly.swap(out);
+}
+
+std::vector<Vec2> clipToRect(std::vector<Vec2> poly, const Bounds& r) {
+    auto lerpX = [](Vec2 a, Vec2 b, float x) {
+        const float t = (x - a.x) / (b.x - a.x);
+        return Vec2{x, a.y + t * (b.y - a.y)};
+    };
+    auto lerpY = [](Vec2 a, Vec2 b, float y) {
+        const float t = (y - a.y) / (b.y - a.y);
+        return Vec2{a.x + t * (b.x - a.x), y};
+    };
+    clipEdge(poly, [&](Vec2 p) { return p.x >= r.xMin; }, [&](Vec2 a, Vec2 b) { return lerpX(a, b, r.xMin); });
+    if (poly.empty()) return poly;
+    clipEdge(poly, [&](Vec2 p) { return p.x <= r.xMax; }, [&](Vec2 a, Vec2 b) { return lerpX(a, b, r.xMax); });
+    if (poly.empty()) return poly;
+    clipEdge(poly, [&](Vec2 p) { return p.y >= r.yMin; }, [&](Vec2 a, Vec2 b) { return lerpY(a, b, r.yMin); });
+    if (poly.empty()) return poly;
+    clipEdge(poly, [&](Vec2 p) { return p.y <= r.yMax; }, [&](Vec2 a, Vec2 b) { return lerpY(a, b, r.yMax); });
+    return poly;
+}
+
+}  // namespace
+
+int segmentsPerQuarter(float radiusPixels) {
+    if (!(radiusPixels > 0.5f)) return 1;
+    const float tolerance = 0.2f;  // pixels between arc and chord
+    const float step = 2 * std::acos(std::max(-1.0f, 1 - tolerance / radiusPixels));
+    const int n = int(std::ceil(float(M_PI / 2) / std::max(step, 1e-3f)));
+    return std::clamp(n, 2, 64);
+}
+
+float pixelsPerUnit(const Affine& t) { return std::sqrt(std::fabs(t.a * t.d - t.b * t.c)); }
+
+std::vector<Vec2> roundedRectOutline(const Bounds& rect, float radius, int segments) {
+    std::vector<Vec2> out;
+    if (rect.empty()) return out;
+    const float r = std::clamp(radius, 0.0f, std::min(rect.width(), rect.height()) / 2);
+    const Vec2 centres[4] = {{rect.xMin + r, rect.yMin + r},
+                             {rect.xMax - r, rect.yMin + r},
+                             {rect.xMax - r, rect.yMax - r},
+                             {rect.xMin + r, rect.yMax - r}};
+    const int steps = std::max(segments, 0);
+    out.reserve(std::size_t(4 * (steps + 1)));
+    for (int corner = 0; corner < 4; ++corner) {
+        const double start = M_PI * (1.0 + 0.5 * corner);  // left, top, right, bottom in turn
+        for (int s = 0; s <= steps; ++s) {
+            const double a = start + (steps ? (M_PI / 2) * s / steps : 0.0);
+            out.push_back({centres[corner].x + r * float(std::cos(a)), centres[corner].y + r * float(std::sin(a))});
+        }
+    }
+    return out;
+}
+
+void appendQuad(Mesh& mesh, const Affine& t, const Bounds& local, SDL_Color color, bool snap, const Bounds& uv) {
+    const int base = int(mesh.vertices.size());
+    const Vec2 corners[4] = {{local.xMin, local.yMin}, {local.xMax, local.yMin}, {local.xMax, local.yMax}, {local.xMin, local.yMax}};
+    const Vec2 uvs[4] = {{uv.xMin, uv.yMin}, {uv.xMax, uv.yMin}, {uv.xMax, uv.yMax}, {uv.xMin, uv.yMax}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = t.apply(corners[i]);
+        if (snap) p = {snapPixel(p.x), snapPixel(p.y)};
+        mesh.vertices.push_back(vertex(p, color, uvs[i].x, uvs[i].y));
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(base + i);
+}
+
+void appendConvexFill(Mesh& mesh, const Affine& t, const std::vector<Vec2>& outline, SDL_Color color) {
+    if (outline.size() < 3) return;
+    const int base = int(mesh.vertices.size());
+    for (auto p : outline) mesh.vertices.push_back(vertex(t.apply(p), color));
+    for (int i = 1; i + 1 < int(outline.size()); ++i) {
+        mesh.indices.push_back(base);
+        mesh.indices.push_back(base + i);
+        mesh.indices.push_back(base + i + 1);
+    }
+}
+
+void appendRing(Mesh& mesh, const Affine& t, const std::vector<Vec2>& outer, const std::vector<Vec2>& inner,
+                SDL_Color color) {
+    if (outer.size() != inner.size() || outer.size() < 2) return;
+    const int base = int(mesh.vertices.size());
+    const int n = int(outer.size());
+    for (int i = 0; i < n; ++i) {
+        mesh.vertices.push_back(vertex(t.apply(outer[std::size_t(i)]), color));
+        mesh.vertices.push_back(vertex(t.apply(inner[std::size_t(i)]), color));
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const int o0 = base + 2 * i, i0 = o0 + 1, o1 = base + 2 * j, i1 = o1 + 1;
+        for (int k : {o0, o1, i1, o0, i1, i0}) mesh.indices.push_back(k);
+    }
+}
+
+void appendPolyline(Mesh& mesh, const Affine& t, const std::vector<Vec2>& points, float width, SDL_Color color) {
+    // drop repeated points: they have no direction
+    std::vector<Vec2> pts;
+    pts.reserve(points.size());
+    for (auto p : points)
+        if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-6f) pts.push_back(p);
+    if (pts.size() < 2) return;
+    const float ppu = pixelsPerUnit(t);
+    if (ppu > 0 && width * ppu < 1) width = 1 / ppu;  // thinner lines would drop out
+    const float hw = width / 2;
+    const std::size_t n = pts.size();
+    auto normal = [&](std::size_t i) {  // of segment i -> i+1
+        const float dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
+        const float len = std::hypot(dx, dy);
+        return Vec2{-dy / len, dx / len};
+    };
+    const int base = int(mesh.vertices.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 off;
+        if (i == 0) {
+            off = normal(0);
+            off = {off.x * hw, off.y * hw};
+        } else if (i == n - 1) {
+            off = normal(n - 2);
+            off = {off.x * hw, off.y * hw};
+        } else {
+            const Vec2 a = normal(i - 1), b = normal(i);
+            Vec2 m{a.x + b.x, a.y + b.y};
+            const float len = std::hypot(m.x, m.y);
+            if (len < 1e-4f) m = a;  // turning back on itself
+            else m = {m.x / len, m.y / len};
+            const float cosHalf = m.x * a.x + m.y * a.y;
+            const float miter = hw / std::max(cosHalf, 0.25f);  // limited at 4x the half width
+            off = {m.x * miter, m.y * miter};
+        }
+        mesh.vertices.push_back(vertex(t.apply({pts[i].x + off.x, pts[i].y + off.y}), color));
+        mesh.vertices.push_back(vertex(t.apply({pts[i].x - off.x, pts[i].y - off.y}), color));
+    }
+    for (int i = 0; i + 1 < int(n); ++i) {
+        const int l0 = base + 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+        for (int k : {l0, l1, r1, l0, r1, r0}) mesh.indices.push_back(k);
+    }
+}
+
+void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& mask, Vec2 centre, float scaleX,
+                  float scaleY, SDL_Color color) {
+    if (rect.empty() || mask.outline.size() < 3 || mask.triangles.size() < 3) return;
+    for (int idx : mask.triangles)
+        if (idx < 0 || std::size_t(idx) >= mask.outline.size()) return;  // not a mask made by fromPolygon
+    const Affine back = t.inverse();
+    const float invW = 1 / rect.width(), invH = 1 / rect.height();
+    auto emit = [&](Vec2 local) {
+        const Vec2 p = t.apply(local);
+        const Vec2 s{snapPixel(p.x), snapPixel(p.y)};
+        const Vec2 l = back.apply(s);  // texture follows the snapped position
+        mesh.vertices.push_back(vertex(s, color, (l.x - rect.xMin) * invW, (l.y - rect.yMin) * invH));
+    };
+
+    Bounds placed;
+    std::vector<Vec2> local;
+    local.reserve(mask.outline.size());
+    for (auto p : mask.outline) {
+        local.push_back({centre.x + p.x * scaleX, centre.y + p.y * scaleY});
+        placed.add(local.back());
+    }
+    const float eps = 1e-3f * std::max(rect.width(), rect.height());
+    const bool inside = placed.xMin >= rect.xMin - eps && placed.xMax <= rect.xMax + eps &&
+                        placed.yMin >= rect.yMin - eps && placed.yMax <= rect.yMax + eps;
+    const int base = int(mesh.vertices.size());
+    if (inside) {
+        // the usual case: shared vertices, one per outline point
+        for (auto p : local) emit(p);
+        for (int idx : mask.triangles) mesh.indices.push_back(base + idx);
+        return;
+    }
+    for (std::size_t k = 0; k + 2 < mask.triangles.size(); k += 3) {
+        std::vector<Vec2> tri{local[std::size_t(mask.triangles[k])], local[std::size_t(mask.triangles[k + 1])],
+                              local[std::size_t(mask.triangles[k + 2])]};
+        const std::vector<Vec2> poly = clipToRect(std::move(tri), rect);
+        if (poly.size() < 3) continue;
+        const int first = int(mesh.vertices.size());
+        for (auto p : poly) emit(p);
+        for (int i = 1; i + 1 < int(poly.size()); ++i) {
+            mesh.indices.push_back(first);
+            mesh.indices.push_back(first + i);
+            mesh.indices.push_back(first + i + 1);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// Turns display shapes into SDL vertex arrays in target pixels. Kept apart from the SDL
+// renderer so the engine-side cost can be measured without rasterising.
+#include <cmath>
+#include <vector>
+
+#include <SDL2/SDL_render.h>
+
+#include "engine/display/display-object.hpp"
+
+namespace engine {
+
+struct Mesh {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
+    long long triangles() const { return (long long)(indices.size() / 3); }
+};
+
+// Target pixels are whole numbers after snapping; shared edges then rasterise once.
+inline float snapPixel(float v) { return std::floor(v + 0.5f); }
+
+// Segments per quarter circle so the chord error stays under a fraction of a pixel.
+int segmentsPerQuarter(float radiusPixels);
+// Uniform measure of how many pixels one local unit spans under the transform.
+float pixelsPerUnit(const Affine& toPixels);
+
+// A closed outline of the rectangle with rounded corners (radius 0: four corners).
+// `segments` per corner; the count of points depends only on `segments`, so an inset and an
+// outset outline pair up point by point.
+std::vector<Vec2> roundedRectOutline(const Bounds& rect, float radius, int segments);
+
+// Rectangle with texture coordinates `uv` (normalised) spread over it.
+void appendQuad(Mesh& mesh, const Affine& toPixels, const Bounds& local, SDL_Color color, bool snap,
+                const Bounds& uv);
+// Fan from the first point: for convex outlines.
+void appendConvexFill(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>& outline, SDL_Color color);
+// Band between two closed outlines of equal point count (a stroke).
+void appendRing(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>& outer,
+                const std::vector<Vec2>& inner, SDL_Color color);
+// Open polyline of the given width (local units, at least one pixel), mitred joins.
+void appendPolyline(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>& points, float width,
+                    SDL_Color color);
+
+// The mask's triangles placed inside `rect` (the object's own rectangle): the mask's centre
+// at `centre`, scaled by (scaleX, scaleY). Vertices are snapped to whole target pixels and
+// texture coordinates are taken back from the snapped positions, so neighbouring pieces
+// drawn through one picture meet exactly. Parts of the mask outside `rect` are clipped off.
+void appendMasked(Mesh& mesh, const Affine& toPixels, const Bounds& rect, const Mask& mask, Vec2 centre,
+                  float scaleX, float scaleY, SDL_Color color);
+
+}  // namespace engine

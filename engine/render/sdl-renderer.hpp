@@ -1,0 +1,73 @@
+#pragma once
+// The SDL implementation of the renderer: one SDL_Renderer drawing either into an
+// offscreen surface (software) or a window (through a frame texture, so the last frame
+// can be read back at any time).
+#include <memory>
+
+#include "engine/render/mesh-builder.hpp"
+#include "engine/render/renderer.hpp"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class FontService;
+class TextureCache;
+class TextCache;
+
+class SdlRenderer final : public Renderer {
+public:
+    static std::unique_ptr<SdlRenderer> offscreen(const ViewTransform& view);
+    static std::unique_ptr<SdlRenderer> window(const ViewTransform& view, const WindowOptions& options);
+    ~SdlRenderer() override;
+
+    const ViewTransform& view() const override { return view_; }
+    void resize(int pixelWidth, int pixelHeight) override;
+    void draw(const DisplayObject& root) override;
+    bool screenshot(const std::string& pngPath) override;
+    bool capture(const DisplayObject& object, const std::string& path) override;
+    ImageInfo imageInfo(const std::string& path) override;
+    std::shared_ptr<const TextMetrics> textMetrics() override;
+    int textureCount() const override;
+    long long trianglesLastFrame() const override { return trianglesLastFrame_; }
+    SDL_Renderer* sdlRenderer() override { return renderer_; }
+    SDL_Window* sdlWindow() override { return window_; }
+
+    // Builds the vertex arrays of a subtree without rasterising (for measurement); returns
+    // the triangle count.
+    long long buildOnly(const DisplayObject& root);
+
+private:
+    SdlRenderer();
+    bool makeOffscreenTarget(int w, int h);
+    bool makeFrameTexture();
+    void makeCaches();
+
+    void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
+    void drawShape(const Rect& r, const Affine& t, float alpha);
+    void drawImage(const Image& img, const Affine& t, float alpha);
+    void drawText(const Text& text, const Affine& t, float alpha);
+    void drawLine(const Line& line, const Affine& t, float alpha);
+    void placeholder(const Image& img, const Affine& t, float alpha);
+    void submit(SDL_Texture* texture, bool blend);
+    bool onTarget(const Affine& t, Bounds local, float margin) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;   // offscreen target
+    SDL_Texture* frame_ = nullptr;     // window: the frame drawn into, then shown
+    bool videoHeld_ = false;
+    ViewTransform view_;
+    std::shared_ptr<FontService> fonts_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<TextCache> texts_;
+    Mesh mesh_;
+    Bounds target_;                    // pixels of the current target, for culling
+    bool rasterise_ = true;
+    long long frameNumber_ = 0;
+    long long triangles_ = 0;
+    long long trianglesLastFrame_ = 0;
+};
+
+}  // namespace engine

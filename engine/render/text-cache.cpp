@@ -1,0 +1,83 @@
+#include "engine/render/text-cache.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "engine/render/fonts.hpp"
+
+namespace engine {
+
+namespace {
+
+std::string keyOf(const std::string& text, const TextStyle& s, float scale) {
+    char tail[160];
+    std::snprintf(tail, sizeof tail, "\x1f%d|%.3f|%.3f|%d|%.4f", s.bold ? 1 : 0, double(s.size), double(s.wrapWidth),
+                  int(s.align), double(scale));
+    return text + "\x1f" + s.font + tail;
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<FontService> fonts, std::size_t budgetBytes,
+                     long long keepFrames)
+    : renderer_(renderer), fonts_(std::move(fonts)), budget_(budgetBytes), keepFrames_(keepFrames) {}
+
+TextCache::~TextCache() { clear(); }
+
+void TextCache::clear() {
+    for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+    bytes_ = 0;
+}
+
+void TextCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
+    SDL_DestroyTexture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    entries_.erase(it);
+}
+
+const TextCache::Entry* TextCache::get(const std::string& text, const TextStyle& style, float scale, long long frame) {
+    if (text.empty() || !fonts_) return nullptr;
+    const std::string key = keyOf(text, style, scale);
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Entry e;
+    e.lastUsed = frame;
+    if (SDL_Surface* s = fonts_->render(text, style, scale)) {
+        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        if (e.texture) {
+            e.width = s->w;
+            e.height = s->h;
+            e.bytes = std::size_t(s->w) * std::size_t(s->h) * 4;
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        }
+        SDL_FreeSurface(s);
+    }
+    bytes_ += e.bytes;
+    // blank results are remembered too, so whitespace is not re-rendered every frame
+    Entry& stored = entries_[key] = e;
+    return stored.texture ? &stored : nullptr;
+}
+
+void TextCache::trim(long long frame) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        auto next = std::next(it);
+        if (frame - it->second.lastUsed > keepFrames_) drop(it);
+        it = next;
+    }
+    while (bytes_ > budget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second.lastUsed < frame && (oldest == entries_.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == entries_.end()) return;
+        drop(oldest);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Rendered text blocks kept as textures, keyed by everything that changes their pixels.
+// The colour is not part of the key: blocks are white and tinted when drawn. Entries not
+// drawn for a while are dropped, and the total stays under a byte budget.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/display/display-object.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class FontService;
+
+class TextCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // pixels
+        std::size_t bytes = 0;
+        long long lastUsed = 0;
+    };
+
+    TextCache(SDL_Renderer* renderer, std::shared_ptr<FontService> fonts,
+              std::size_t budgetBytes = std::size_t(48) << 20, long long keepFrames = 120);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // nullptr for empty text or when nothing could be rendered.
+    const Entry* get(const std::string& text, const TextStyle& style, float scale, long long frame);
+    // Drops entries unused for `keepFrames` frames, then the oldest beyond the budget.
+    void trim(long long frame);
+    void clear();
+
+    int count() const { return int(entries_.size()); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    void drop(std::unordered_map<std::string, Entry>::iterator it);
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<FontService> fonts_;
+    std::size_t budget_;
+    long long keepFrames_;
+    std::size_t bytes_ = 0;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#include "engine/render/texture-cache.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Modification stamp, or -1 when there is no such file. A file that appears or changes
+// later (a download, a photo) is then read again.
+long long fileStamp(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return -1;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return -1;
+    return (long long)t.time_since_epoch().count();
+}
+
+// Reads the pixel size from a PNG or JPEG header without decoding the picture.
+bool readHeaderSize(const std::string& path, int& w, int& h) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<unsigned char> buf(64 * 1024);
+    const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
+    std::fclose(f);
+    auto be16 = [&](std::size_t i) { return int(buf[i]) << 8 | int(buf[i + 1]); };
+    if (n >= 24 && buf[0] == 0x89 && buf[1] == 'P' && buf[2] == 'N' && buf[3] == 'G') {
+        w = be16(16) << 16 | be16(18);
+        h = be16(20) << 16 | be16(22);
+        return w > 0 && h > 0;
+    }
+    if (n >= 4 && buf[0] == 0xFF && buf[1] == 0xD8) {
+        std::size_t i = 2;
+        while (i + 9 < n) {
+            if (buf[i] != 0xFF) return false;
+            const int marker = buf[i + 1];
+            if (marker == 0xFF) { ++i; continue; }  // fill byte
+            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (sof) {
+                h = be16(i + 5);
+                w = be16(i + 7);
+                return w > 0 && h > 0;
+            }
+            i += 2 + std::size_t(be16(i + 2));
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string twinPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "@2x";
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {}
+
+TextureCache::~TextureCache() { clear(); }
+
+void TextureCache::clear() {
+    for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+    headers_.clear();
+    failed_.clear();
+    bytes_ = 0;
+}
+
+const TextureCache::Header& TextureCache::header(const std::string& path) {
+    const long long stamp = fileStamp(path);
+    auto it = headers_.find(path);
+    if (it != headers_.end() && it->second.stamp == stamp) return it->second;
+    Header h;
+    h.stamp = stamp;
+    if (stamp != -1) {
+        h.exists = readHeaderSize(path, h.width, h.height);
+        if (!h.exists) {
+            // another format, or a header we do not parse: ask the decoder
+            if (SDL_Surface* s = IMG_Load(path.c_str())) {
+                h.exists = true;
+                h.width = s->w;
+                h.height = s->h;
+                SDL_FreeSurface(s);
+            }
+        }
+    }
+    return headers_[path] = h;
+}
+
+ImageInfo TextureCache::info(const std::string& path, float scale) {
+    ImageInfo out;
+    const Header base = header(path);
+    if (scale >= 1.99f) {
+        const std::string twin = twinPath(path);
+        const Header t = header(twin);
+        if (t.exists) {
+            out.loaded = true;
+            out.pathShown = twin;
+            // the 1x size when the 1x file is there, else half the twin
+            out.width = base.exists ? base.width : (t.width + 1) / 2;
+            out.height = base.exists ? base.height : (t.height + 1) / 2;
+            return out;
+        }
+    }
+    out.pathShown = path;
+    out.loaded = base.exists;
+    out.width = base.width;
+    out.height = base.height;
+    return out;
+}
+
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame) {
+    if (path.empty()) return nullptr;
+    auto it = entries_.find(path);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+    const auto f = failed_.find(path);
+    if (f != failed_.end() && f->second == fileStamp(path)) return nullptr;
+
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (!texture) {
+        if (surface) SDL_FreeSurface(surface);
+        failed_[path] = fileStamp(path);
+        return nullptr;
+    }
+    Entry e;
+    e.texture = texture;
+    e.width = surface->w;
+    e.height = surface->h;
+    e.opaque = surface->format->Amask == 0 && !surface->format->palette;
+    e.bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
+    e.lastUsed = frame;
+    SDL_FreeSurface(surface);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // scaled pictures stay smooth
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    bytes_ += e.bytes;
+    failed_.erase(path);
+    return &(entries_[path] = e);
+}
+
+void TextureCache::trim(long long frame) {
+    while (bytes_ > budget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second.lastUsed < frame && (oldest == entries_.end() || it->second.lastUsed < oldest->second.lastUsed))
+                oldest = it;
+        if (oldest == entries_.end()) return;
+        SDL_DestroyTexture(oldest->second.texture);
+        bytes_ -= oldest->second.bytes;
+        entries_.erase(oldest);
+    }
+}
+
+}  // namespace engine

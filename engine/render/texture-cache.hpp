@@ -1,0 +1,59 @@
+#pragma once
+// Image files decoded once into one texture per file path, shared by every image that
+// shows it. Least recently drawn textures are released when the total grows past a budget.
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/renderer.hpp"
+
+struct SDL_Texture;
+
+namespace engine {
+
+// The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
+std::string twinPath(const std::string& path);
+
+class TextureCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // pixels
+        bool opaque = false;        // no alpha channel: may be drawn without blending
+        std::size_t bytes = 0;
+        long long lastUsed = 0;     // frame number
+    };
+
+    TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes = std::size_t(384) << 20);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Size of the 1x file and the file to show at the given content scale.
+    ImageInfo info(const std::string& path, float scale);
+    // The texture for a file, decoded on first use; nullptr when it cannot be read.
+    const Entry* get(const std::string& path, long long frame);
+    // Releases least recently used textures beyond the budget (never those of this frame).
+    void trim(long long frame);
+    void clear();
+
+    int count() const { return int(entries_.size()); }
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    struct Header {
+        bool exists = false;
+        int width = 0, height = 0;
+        long long stamp = 0;  // modification time the answer was read at
+    };
+    const Header& header(const std::string& path);
+
+    SDL_Renderer* renderer_;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, Header> headers_;
+    std::unordered_map<std::string, long long> failed_;  // path -> modification time tried
+};
+
+}  // namespace engine
