@@ -1,0 +1,203 @@
+#include "game/class-sidemenu.hpp"
+
+#include <cmath>
+
+#include "game/class-piece.hpp"
+
+namespace tilsora {
+
+namespace {
+
+constexpr engine::Color kScrollFill{0, 0, 0, 2};  // practically invisible, yet it takes touches
+constexpr int kSwapsPerPiece = 20;
+
+}  // namespace
+
+std::shared_ptr<SideMenu> SideMenu::create(float height, float /*width*/, float leftEdge, float cellHeight,
+                                           PuzzleGame& game) {
+    auto t = std::make_shared<SideMenu>(Key{}, game);
+    t->name = "tray";
+    t->left_ = leftEdge;
+    t->height_ = height;
+    t->width_ = game.runtime().contentWidth() - leftEdge;
+    t->margin_ = cellHeight;
+    t->step_ = std::floor(2 * cellHeight);
+    t->scrollArea_ = std::make_shared<engine::Rect>(t->width_, height);
+    t->scrollArea_->fill = kScrollFill;
+    t->scrollArea_->x = leftEdge + t->width_ / 2;
+    t->scrollArea_->y = height / 2;
+    t->scrollArea_->name = "scrollArea";
+    SideMenu* raw = t.get();
+    t->scrollArea_->onTouch = [raw](engine::TouchEvent& e) { return raw->scrollTouch(e); };
+    t->insert(t->scrollArea_);
+    t->column_ = std::make_shared<engine::Group>();
+    t->column_->name = "column";
+    t->insert(t->column_);
+    return t;
+}
+
+SideMenu::SideMenu(Key, PuzzleGame& game) : game_(game) {}
+
+std::vector<PiecePtr> SideMenu::pieces() const {
+    std::vector<PiecePtr> out;
+    out.reserve(column_->numChildren());
+    for (const auto& c : column_->children())
+        if (auto p = std::dynamic_pointer_cast<Piece>(c)) out.push_back(std::move(p));
+    return out;
+}
+
+void SideMenu::AddAllPieces(std::vector<PiecePtr>& list) {
+    engine::Random& random = game_.random();
+    random.seed(std::uint32_t(std::int64_t(game_.runtime().clock().epochSeconds())));
+    const std::int64_t n = std::int64_t(list.size());
+    for (std::int64_t k = 0; k < kSwapsPerPiece * n; ++k) {
+        const std::int64_t a = random.random(1, n), b = random.random(1, n);
+        std::swap(list[std::size_t(a - 1)], list[std::size_t(b - 1)]);
+    }
+    for (std::int64_t i = 1; i <= n; ++i) {
+        list[std::size_t(i - 1)]->y = float(2 * i);
+        addPiece(list[std::size_t(i - 1)], true);
+    }
+    if (n > 0) {
+        const PiecePtr& last = list.back();
+        last->y = height_ - margin_ - offset();
+        respace(last);
+    }
+    randPieces = list;
+}
+
+void SideMenu::addPiece(const PiecePtr& piece, bool skipRespacing) {
+    piece->setActiveSide(this);
+    if (column_->numChildren() == 0) {
+        stopScroll();
+        column_->y = 0;
+        column_->insert(piece);
+    } else {
+        // the first slot whose piece lies, on screen, at or below the new piece
+        std::size_t slot = column_->numChildren();
+        for (std::size_t k = 0; k < column_->numChildren(); ++k)
+            if (column_->child(k)->y + offset() >= piece->y) {
+                slot = k;
+                break;
+            }
+        piece->y -= offset();
+        column_->insert(slot, piece);
+    }
+    if (!skipRespacing) respace(piece);
+}
+
+void SideMenu::removePiece(const PiecePtr& piece) {
+    if (auto g = glides_.find(piece.get()); g != glides_.end()) {
+        game_.runtime().transitions().cancel(g->second);
+        glides_.erase(g);
+    }
+    if (piece->parent() == column_.get()) {
+        piece->y += offset();
+        column_->remove(piece.get());
+    }
+    piece->setActiveSide(nullptr);
+    if (dragged_ == piece) dragged_.reset();
+    if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
+}
+
+void SideMenu::respace(const PiecePtr& anchor) {
+    const std::size_t n = column_->numChildren();
+    if (n == 0) return;
+    if (!dragged_) {
+        // the bottom rule wins: a short column gathers at the bottom of the tray
+        const float b = column_->child(n - 1)->y + offset() - (height_ - margin_);
+        if (b < 0) {
+            scrollTo(offset() - b);
+        } else {
+            const float t = column_->child(0)->y + offset() - margin_;
+            if (t > 0) scrollTo(offset() - t);
+        }
+    }
+    int k = column_->indexOf(anchor.get());
+    if (k < 0) k = int(n) - 1;
+    const float y0 = anchor->y - float(k) * step_;
+    const float x = left_ + width_ / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto p = std::static_pointer_cast<Piece>(column_->child(i));
+        if (p == dragged_) continue;
+        glide(p, x, y0 + float(i) * step_);
+    }
+}
+
+void SideMenu::glide(const PiecePtr& piece, float x, float y) {
+    engine::Transitions& tr = game_.runtime().transitions();
+    auto& slot = glides_[piece.get()];
+    tr.cancel(slot);
+    engine::TransitionParams params;
+    params.x = x;
+    params.y = y;
+    params.time = kGlideMs;
+    slot = tr.to(piece, std::move(params));
+}
+
+void SideMenu::scrollTo(float target) {
+    engine::Transitions& tr = game_.runtime().transitions();
+    tr.cancel(scroll_);
+    engine::TransitionParams params;
+    params.y = target;
+    params.time = kGlideMs;
+    scroll_ = tr.to(column_, std::move(params));
+}
+
+void SideMenu::stopScroll() { game_.runtime().transitions().cancel(scroll_); }
+
+void SideMenu::userStartedMovingPiece(const PiecePtr& piece) {
+    dragged_ = piece;
+    respaceRequested_ = true;
+    if (auto g = glides_.find(piece.get()); g != glides_.end()) game_.runtime().transitions().cancel(g->second);
+}
+
+void SideMenu::userIsMovingPiece(const PiecePtr& piece) {
+    piece->updatePieceMovingPosition();
+    if (piece->x > left_) {
+        if (respaceRequested_) {
+            respace(piece);
+            respaceRequested_ = false;
+        }
+        // a vertical drag over the tray scrolls the whole column with the piece
+        const float dy = piece->lastMovement().y;
+        piece->y -= dy;
+        stopScroll();
+        column_->y += dy;
+    } else {
+        respaceRequested_ = true;  // once it comes back over the tray
+    }
+}
+
+void SideMenu::userFinishedMovingPiece(const PiecePtr& piece) {
+    dragged_.reset();
+    respaceRequested_ = false;
+    if (piece->x <= left_) piece->ChangeSides();
+    else respace(piece);
+}
+
+bool SideMenu::scrollTouch(engine::TouchEvent& e) {
+    using engine::TouchPhase;
+    if (e.phase == TouchPhase::Began) {
+        if (!game_.buttonsOn()) return false;
+        game_.runtime().touches().setFocus(scrollArea_.get(), e.id);
+        scrolling_ = true;
+        scrollTouchId_ = e.id;
+        scrollLastY_ = e.y;
+        stopScroll();
+        return true;
+    }
+    if (!scrolling_ || e.id != scrollTouchId_) return false;
+    if (e.phase == TouchPhase::Moved) {
+        if (!game_.buttonsOn()) return false;
+        column_->y += e.y - scrollLastY_;
+        scrollLastY_ = e.y;
+        return true;
+    }
+    scrolling_ = false;
+    game_.runtime().touches().setFocus(nullptr, e.id);
+    if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
+    return true;
+}
+
+}  // namespace tilsora

@@ -1,0 +1,75 @@
+#pragma once
+// The tray: a vertical strip along the right edge holding the loose pieces not on the
+// board, one above the other, scrolled up and down under the finger.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/transitions.hpp"
+#include "engine/display/display-object.hpp"
+#include "game/puzzle-game.hpp"
+
+namespace tilsora {
+
+class SideMenu : public engine::Group, public PieceSide {
+    struct Key {};
+
+public:
+    static constexpr double kGlideMs = 250;
+
+    // `width` plays no part: the tray runs from `leftEdge` to the content area's right edge.
+    static std::shared_ptr<SideMenu> create(float height, float width, float leftEdge, float cellHeight,
+                                            PuzzleGame& game);
+    SideMenu(Key, PuzzleGame& game);
+
+    const char* sideName() const override { return "tray"; }
+
+    // Shuffles the list in place (20 n swaps) and fills the tray with it.
+    void AddAllPieces(std::vector<PiecePtr>& pieces);
+    void addPiece(const PiecePtr& piece) override { addPiece(piece, false); }
+    void addPiece(const PiecePtr& piece, bool skipRespacing);
+    void removePiece(const PiecePtr& piece) override;
+    void userStartedMovingPiece(const PiecePtr& piece) override;
+    void userIsMovingPiece(const PiecePtr& piece) override;
+    void userFinishedMovingPiece(const PiecePtr& piece) override;
+
+    // Lines the column up around the anchor, bouncing the scroll back into range first
+    // when no piece is being dragged.
+    void respace(const PiecePtr& anchor);
+
+    // All pieces in shuffled order, kept once the tray is filled (the spot cheat draws from it).
+    std::vector<PiecePtr> randPieces;
+
+    float leftEdge() const { return left_; }
+    float trayHeight() const { return height_; }
+    float trayWidth() const { return width_; }
+    float margin() const { return margin_; }
+    float step() const { return step_; }
+    // The column's vertical offset (the scroll position).
+    float offset() const { return column_->y; }
+    const engine::GroupPtr& column() const { return column_; }
+    const std::shared_ptr<engine::Rect>& scrollArea() const { return scrollArea_; }
+    // The pieces in the column, top first.
+    std::vector<PiecePtr> pieces() const;
+    const PiecePtr& draggedPiece() const { return dragged_; }
+
+private:
+    bool scrollTouch(engine::TouchEvent& e);
+    void glide(const PiecePtr& piece, float x, float y);
+    void scrollTo(float offset);
+    void stopScroll();
+
+    PuzzleGame& game_;
+    float left_ = 0, height_ = 0, width_ = 0, margin_ = 0, step_ = 0;
+    std::shared_ptr<engine::Rect> scrollArea_;
+    engine::GroupPtr column_;
+    PiecePtr dragged_;
+    bool respaceRequested_ = false;
+    bool scrolling_ = false;
+    int scrollTouchId_ = 0;
+    float scrollLastY_ = 0;
+    engine::Transition scroll_;
+    std::map<const Piece*, engine::Transition> glides_;
+};
+
+}  // namespace tilsora
