@@ -63,7 +63,7 @@ void label(cairo_t* cr, const std::string& text, double x, double y, double size
 }  // namespace
 
 bool writeContactSheet(const std::string& res, const std::string& path) {
-    const int W = 2000, H = 3300;
+    const int W = 2000, H = 3760;
     Canvas c(W, H, 1);
     cairo_t* cr = c.cr;
     bool ok = place(cr, res + "/images/wood-background2.jpg", 0, 0, W, H);
@@ -110,11 +110,12 @@ bool writeContactSheet(const std::string& res, const std::string& path) {
     ok = place(cr, res + "/images/imageCredits.png", 1220, y, 300, 58) && ok;
     ok = place(cr, res + "/images/byQALT.png", 1220, y + 80, 300, 60) && ok;
     ok = place(cr, res + "/images/madeBy.png", 1560, y, 200, 50) && ok;
+    label(cr, "A 10 x 6 cut through the shipped outlines, half assembled", 20, y + 262, 26);
     // A 10 x 6 puzzle of the hardest cut, drawn through the shared outlines with the shipped
     // outline images on top; the right half lies loose, a little apart.
     cairo_surface_t* picture = load(pics + "Landscapes01.jpg");
     if (picture) {
-        const double bx = 1220, by = y + 150, bw = 760, cell = bw / 10;
+        const double bx = 40, by = y + 280, bw = 1300, cell = bw / 10;
         Rng rng(9);
         int right[10][6], bottom[10][6];
         for (int i = 0; i < 10; ++i)

@@ -169,7 +169,7 @@ void drawUrban(Canvas& c, Rng& rng, int v) {
         }
         case 1: {  // downtown by day
             verticalGradient(cr, 0, 0, 1024, 450, {{0, rgb(60, 140, 230)}, {1, rgb(200, 230, 250)}});
-            clouds(cr, rng, 12, 20, 200, rgb(255, 255, 255, 0.95), 18, 40);
+            clouds(cr, rng, 22, 10, 220, rgb(255, 255, 255, 0.95), 18, 40);
             skyline(cr, rng, 450, 150, 260, rgb(150, 170, 190), 0.3, rgb(200, 230, 255), 40);
             skyline(cr, rng, 470, 180, 400, rgb(110, 130, 160), 0.5, rgb(180, 220, 255), 60);
             road(cr, rng, 470, 576, rgb(80, 80, 85), true);
@@ -378,7 +378,7 @@ void drawMusic(Canvas& c, Rng& rng, int v) {
     const Stops backs[] = {{{0, rgb(40, 10, 60)}, {1, rgb(150, 30, 80)}}, {{0, rgb(20, 40, 90)}, {1, rgb(240, 130, 90)}}, {{0, rgb(10, 10, 20)}, {1, rgb(50, 30, 70)}},
                            {{0, rgb(250, 235, 200)}, {1, rgb(200, 160, 110)}}, {{0, rgb(30, 160, 200)}, {1, rgb(250, 90, 160)}}};
     verticalGradient(cr, 0, 0, 1024, 576, backs[v]);
-    bokeh(cr, rng, 70, {rgb(255, 200, 100), rgb(255, 120, 200), rgb(120, 200, 255)}, 8, 40, v == 3 ? 0.1 : 0.3);
+    bokeh(cr, rng, 170, {rgb(255, 200, 100), rgb(255, 120, 200), rgb(120, 200, 255)}, 8, 40, v == 3 ? 0.1 : 0.3);
     auto staff = [&](double y0, double amp, const Color& col) {
         for (int l = 0; l < 5; ++l) {
             cairo_move_to(cr, 0, y0 + l * 10);

@@ -366,14 +366,19 @@ void drawButterflies(Canvas& c, Rng& rng, int v) {
     };
     const Look& L = looks[v];
     verticalGradient(cr, 0, 0, 1024, 576, L.sky);
-    if (v == 0 || v == 4) clouds(cr, rng, 8, 30, 160, rgb(255, 255, 255, 0.85), 16, 34);
+    if (v == 0 || v == 4) clouds(cr, rng, 28, 10, 260, rgb(255, 255, 255, 0.85), 16, 36);
+    if (v == 1) clouds(cr, rng, 36, 0, 250, rgb(255, 190, 200, 0.65), 14, 32);
     if (v == 2 || v == 3) bokeh(cr, rng, 80, {rgb(230, 255, 180), rgb(255, 250, 200), rgb(170, 230, 140)}, 12, 45, 0.25);
     if (v == 1) { glow(cr, 700, 330, 220, rgb(255, 230, 160), 0.8); ridge(cr, rng, 320, 25, 0.5, rgb(100, 70, 120), rgb(90, 60, 110), 576); }
-    if (v == 0 || v == 4) ridge(cr, rng, 330, 30, 0.5, rgb(110, 170, 90), rgb(90, 150, 70), 576);
+    if (v == 0 || v == 4) {
+        ridge(cr, rng, 300, 40, 0.5, rgb(120, 160, 200), rgb(130, 170, 170), 576);
+        ridge(cr, rng, 330, 30, 0.5, rgb(110, 170, 90), rgb(90, 150, 70), 576);
+        for (int i = 0; i < 24; ++i) roundTree(cr, rng, rng.range(0, 1024), rng.range(320, 345), rng.range(40, 80), rgb(60, 130, 60), rgb(90, 60, 40));
+    }
     grass(cr, rng, 300, 590, 2200, L.ground1, L.ground2, 34);
     if (v == 3) {  // big tropical leaves behind hibiscus
-        for (int i = 0; i < 18; ++i) {
-            const double x = rng.range(0, 1024), y = rng.range(100, 576), s = rng.range(60, 120), a = rng.range(0, 6.28);
+        for (int i = 0; i < 45; ++i) {
+            const double x = rng.range(0, 1024), y = rng.range(0, 576), s = rng.range(60, 120), a = rng.range(0, 6.28);
             cairo_save(cr); cairo_translate(cr, x, y); cairo_rotate(cr, a);
             cairo_move_to(cr, 0, 0); cairo_curve_to(cr, s * 0.4, -s * 0.5, s * 1.2, -s * 0.3, s * 1.5, 0);
             cairo_curve_to(cr, s * 1.2, s * 0.3, s * 0.4, s * 0.5, 0, 0);
@@ -395,6 +400,10 @@ void drawButterflies(Canvas& c, Rng& rng, int v) {
     }
     const Color wings[][2] = {{rgb(250, 120, 20), rgb(255, 210, 90)}, {rgb(40, 90, 230), rgb(120, 220, 255)}, {rgb(200, 40, 120), rgb(255, 170, 210)},
                               {rgb(250, 220, 40), rgb(255, 255, 200)}, {rgb(120, 50, 200), rgb(220, 160, 255)}, {rgb(30, 170, 120), rgb(180, 255, 200)}};
+    for (int i = 0; i < 10; ++i) {  // distant ones fluttering high up
+        const int w = rng.irange(0, 5);
+        butterfly(cr, rng, 50 + i * 100 + rng.range(-30, 30), rng.range(25, 140), rng.range(14, 22), rng.range(-0.6, 0.6), wings[w][0], wings[w][1]);
+    }
     for (int i = 0; i < L.butterflies; ++i) {
         const int w = rng.irange(0, 5);
         butterfly(cr, rng, 80 + (i + 0.5) * (860.0 / L.butterflies) + rng.range(-40, 40), rng.range(80, 420), rng.range(32, 70), rng.range(-0.6, 0.6),
@@ -407,7 +416,7 @@ void drawSpiders(Canvas& c, Rng& rng, int v) {
     switch (v) {
         case 0: {  // a dewy web at dawn
             verticalGradient(cr, 0, 0, 1024, 576, {{0, rgb(250, 170, 120)}, {0.6, rgb(230, 120, 140)}, {1, rgb(110, 70, 110)}});
-            bokeh(cr, rng, 90, {rgb(255, 230, 180), rgb(255, 190, 150), rgb(250, 160, 200)}, 10, 50, 0.3);
+            bokeh(cr, rng, 200, {rgb(255, 230, 180), rgb(255, 190, 150), rgb(250, 160, 200)}, 10, 50, 0.3);
             cairo_move_to(cr, 0, 80); cairo_curve_to(cr, 300, 40, 700, 100, 1024, 60);
             cairo_set_source_rgb(cr, 0.25, 0.15, 0.1); cairo_set_line_width(cr, 10); cairo_stroke(cr);
             grass(cr, rng, 480, 590, 700, rgb(60, 50, 50), rgb(120, 90, 80), 70);
@@ -421,7 +430,7 @@ void drawSpiders(Canvas& c, Rng& rng, int v) {
             glow(cr, 230, 160, 220, rgb(220, 230, 255), 0.5);
             disc(cr, 230, 160, 80, rgb(240, 240, 225));
             for (int i = 0; i < 10; ++i) disc(cr, 230 + rng.range(-60, 60), 160 + rng.range(-60, 60), rng.range(5, 15), {0.8, 0.8, 0.78, 0.5});
-            for (int i = 0; i < 6; ++i) {  // bare branches
+            for (int i = 0; i < 11; ++i) {  // bare branches
                 double x = rng.range(0, 1024), y = 576;
                 cairo_move_to(cr, x, y);
                 for (int k = 0; k < 8; ++k) { x += rng.range(-40, 40); y -= rng.range(30, 70); cairo_line_to(cr, x, y); }
@@ -434,7 +443,8 @@ void drawSpiders(Canvas& c, Rng& rng, int v) {
         }
         case 2: {  // a garden web between flowers
             verticalGradient(cr, 0, 0, 1024, 576, {{0, rgb(140, 200, 240)}, {1, rgb(120, 190, 100)}});
-            bokeh(cr, rng, 70, {rgb(255, 255, 220), rgb(200, 240, 180)}, 12, 40, 0.3);
+            clouds(cr, rng, 18, 10, 200, rgb(255, 255, 255, 0.8), 14, 30);
+            bokeh(cr, rng, 160, {rgb(255, 255, 220), rgb(200, 240, 180)}, 12, 40, 0.3);
             grass(cr, rng, 260, 600, 1800, rgb(40, 120, 40), rgb(150, 210, 80), 50);
             for (int i = 0; i < 50; ++i)
                 flower(cr, rng.range(0, 1024), rng.range(320, 576), rng.range(12, 26), 6, hsv(rng.range(0, 360), 0.6, 1), rgb(250, 210, 60), rng.range(0, 3));
@@ -445,7 +455,7 @@ void drawSpiders(Canvas& c, Rng& rng, int v) {
         }
         case 3: {  // a jumping spider on a leaf, close up
             verticalGradient(cr, 0, 0, 1024, 576, {{0, rgb(40, 100, 60)}, {1, rgb(20, 50, 30)}});
-            bokeh(cr, rng, 60, {rgb(180, 240, 150), rgb(255, 250, 180)}, 20, 60, 0.25);
+            bokeh(cr, rng, 170, {rgb(180, 240, 150), rgb(255, 250, 180)}, 14, 60, 0.3);
             cairo_move_to(cr, 40, 540);
             cairo_curve_to(cr, 200, 150, 800, 150, 1000, 380);
             cairo_curve_to(cr, 800, 560, 300, 600, 40, 540);
@@ -468,7 +478,7 @@ void drawSpiders(Canvas& c, Rng& rng, int v) {
         default: {  // misty forest with hanging spiders
             verticalGradient(cr, 0, 0, 1024, 576, {{0, rgb(190, 200, 190)}, {1, rgb(90, 110, 90)}});
             for (int layer = 0; layer < 3; ++layer)
-                for (int i = 0; i < 12; ++i) pine(cr, rng.range(0, 1024), 576, rng.range(200, 420), shade(rgb(50, 70, 55), 1.6 - layer * 0.3));
+                for (int i = 0; i < 20; ++i) pine(cr, rng.range(-40, 1064), 576, rng.range(200, 460), shade(rgb(50, 70, 55), 1.6 - layer * 0.3));
             verticalGradient(cr, 0, 300, 1024, 576, {{0, rgb(220, 225, 220, 0)}, {1, rgb(220, 225, 220, 0.5)}});
             for (int i = 0; i < 4; ++i) spiderWeb(cr, rng, 130 + i * 250 + rng.range(-40, 40), rng.range(160, 380), rng.range(90, 140), 14, {1, 1, 1, 0.65}, true);
             for (int i = 0; i < 6; ++i) {

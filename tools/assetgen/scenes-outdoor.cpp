@@ -26,7 +26,14 @@ void drawLandscape(Canvas& c, Rng& rng, int v) {
             verticalGradient(cr, 0, 0, 1024, 300, {{0, rgb(80, 140, 210)}, {0.7, rgb(250, 200, 150)}, {1, rgb(255, 180, 110)}});
             glow(cr, 250, 250, 200, rgb(255, 240, 200), 0.95);
             disc(cr, 250, 250, 30, rgb(255, 250, 230));
-            clouds(cr, rng, 5, 40, 140, rgb(255, 230, 220, 0.6), 15, 30);
+            clouds(cr, rng, 16, 20, 200, rgb(255, 230, 220, 0.7), 15, 34);
+            for (int i = 0; i < 14; ++i) {  // birds over the dunes
+                const double gx = rng.range(300, 1000), gy = rng.range(40, 220), s = rng.range(5, 10);
+                cairo_move_to(cr, gx - s, gy);
+                cairo_curve_to(cr, gx - s / 2, gy - s / 2, gx, gy - s / 3, gx, gy);
+                cairo_curve_to(cr, gx, gy - s / 3, gx + s / 2, gy - s / 2, gx + s, gy);
+                cairo_set_source_rgba(cr, 0.3, 0.15, 0.1, 0.8); cairo_set_line_width(cr, 1.5); cairo_stroke(cr);
+            }
             ridge(cr, rng, 260, 30, 0.5, rgb(200, 120, 80), rgb(180, 110, 80), 576);
             for (int layer = 0; layer < 5; ++layer) {
                 const double base = 300 + layer * 60, amp = 30 + layer * 8;
@@ -46,12 +53,22 @@ void drawLandscape(Canvas& c, Rng& rng, int v) {
             }
             // wind ripples on the sand
             cairo_set_line_width(cr, 1);
-            for (int i = 0; i < 400; ++i) {
+            for (int i = 0; i < 1600; ++i) {
                 const double x = rng.range(0, 1024), y = rng.range(320, 576);
                 cairo_move_to(cr, x, y);
                 cairo_curve_to(cr, x + 10, y - 3, x + 20, y + 3, x + 30, y);
-                cairo_set_source_rgba(cr, 0.5, 0.25, 0.1, 0.25);
+                cairo_set_source_rgba(cr, 0.5, 0.25, 0.1, 0.4);
                 cairo_stroke(cr);
+            }
+            for (int i = 0; i < 420; ++i) {  // pebbles and dry scrub in the foreground
+                const double x = rng.range(0, 1024), y = rng.range(400, 580), r = rng.range(1.5, 5);
+                disc(cr, x, y, r, shade(rgb(150, 90, 50), rng.range(0.6, 1.1)));
+                if (i % 4 == 0)
+                    for (int k = 0; k < 6; ++k) {
+                        cairo_move_to(cr, x, y);
+                        cairo_rel_line_to(cr, rng.range(-12, 12), -rng.range(6, 16));
+                    }
+                cairo_set_source_rgba(cr, 0.35, 0.25, 0.1, 0.8); cairo_set_line_width(cr, 1.2); cairo_stroke(cr);
             }
             // a camel caravan on the crest
             for (int k = 0; k < 4; ++k) {
@@ -167,7 +184,7 @@ void drawLandscape(Canvas& c, Rng& rng, int v) {
             cairo_set_source(cr, g);
             cairo_fill(cr);
             cairo_pattern_destroy(g);
-            for (int i = 0; i < 120; ++i) {  // strata
+            for (int i = 0; i < 500; ++i) {  // strata
                 const double sx = rng.range(650, 1024), sy = rng.range(220, 576);
                 cairo_move_to(cr, sx, sy); cairo_line_to(cr, sx + rng.range(20, 60), sy + rng.range(-3, 3));
                 cairo_set_source_rgba(cr, 0.1, 0.05, 0.05, 0.4); cairo_set_line_width(cr, 1.5); cairo_stroke(cr);
