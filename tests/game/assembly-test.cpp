@@ -76,10 +76,10 @@ TEST(AssemblySeams, NoGapAndNoDoubleDrawnPixelAtSeveralWindowSizes) {
         o.imageCode = "White";
         TestGame g(o);
         assemble(g);
-        // half-transparent white over black: a gap shows black, a pixel drawn twice 3/4 white
+        // half-transparent white over black: a gap shows black, a pixel drawn twice lighter
         g.board()->border()->isVisible = false;
         g.sideMenu()->isVisible = false;
-        g.board()->placedLayer()->alpha = 0.5f;
+        for (const PiecePtr& p : g.PieceGroup()) p->picture()->alpha = 0.5f;
         for (const PiecePtr& p : g.PieceGroup()) ASSERT_TRUE(p->_correctPos);
         ASSERT_TRUE(g.runtime().draw());
         const std::string shot = (dir.path / "seams.png").string();
@@ -87,12 +87,14 @@ TEST(AssemblySeams, NoGapAndNoDoubleDrawnPixelAtSeveralWindowSizes) {
         Pixels px(shot);
         ASSERT_NE(px.s, nullptr);
         const SDL_Rect r = boardPixels(g);
+        const int once = px.channel(r.x + r.w / 2, r.y + r.h / 2, 8);  // the middle of a cell
+        ASSERT_GT(once, 40);
         int gaps = 0, doubles = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x) {
                 const int v = px.channel(x, y, 8);
-                if (v < 100) ++gaps;
-                if (v > 160) ++doubles;
+                if (v < once - 25) ++gaps;
+                if (v > once + 25) ++doubles;
             }
         EXPECT_EQ(gaps, 0) << w << "x" << h;
         EXPECT_EQ(doubles, 0) << w << "x" << h;
