@@ -87,7 +87,7 @@ TEST(AssemblySeams, NoGapAndNoDoubleDrawnPixelAtSeveralWindowSizes) {
         Pixels px(shot);
         ASSERT_NE(px.s, nullptr);
         const SDL_Rect r = boardPixels(g);
-        const int once = px.channel(r.x + r.w / 2, r.y + r.h / 2, 8);  // the middle of a cell
+        const int once = px.channel(r.x + r.w / 20, r.y + r.h / 12, 8);  // the middle of the first cell
         ASSERT_GT(once, 40);
         int gaps = 0, doubles = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
