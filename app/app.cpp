@@ -35,6 +35,8 @@ App::~App() {
     translator.reset();
     analytics.reset();
     settings.reset();
+    http.reset();
+    audio.reset();
 }
 
 std::string App::resourcePath(const std::string& relative) const {

@@ -12,7 +12,10 @@
 #include "app/library-settings.hpp"
 #include "app/qalt-device.hpp"
 #include "app/qel-version.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/http/http-client.hpp"
+#include "engine/native/native-services.hpp"
 #include "engine/system/system-info.hpp"
 #include "game/data-difficultyLevels.hpp"
 
@@ -51,6 +54,11 @@ struct App {
     VersionInfo version;
     DifficultyLevels levels;
     Print print;
+
+    // Device services: sound, the network, mail, album, camera, addresses.
+    std::unique_ptr<engine::Audio> audio;
+    std::unique_ptr<engine::HttpClient> http;
+    engine::NativeServices native;
 
     std::unique_ptr<Settings> settings;
     std::unique_ptr<Analytics> analytics;

@@ -58,6 +58,17 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     App& a = *app;
     const int pw = a.system->screenWidth(), ph = a.system->screenHeight();
 
+    // The device services, pumped from the frame loop so their results arrive on the
+    // game's one thread.
+    engine::AudioOptions audioOptions;
+    audioOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
+    a.audio = std::make_unique<engine::Audio>(audioOptions);
+    a.http = std::make_unique<engine::HttpClient>();
+    a.native = engine::makeDesktopNativeServices();
+    engine::HttpClient* http = a.http.get();
+    runtime.addFramePump([http] { return http->pump(); }, [http] { return http->busy(); });
+    runtime.addFramePump([&a] { return a.native.pump(); });
+
     // 1. The global values, from the content area and the screen origin.
     ContentArea area{int(runtime.contentWidth()), int(runtime.contentHeight())};
     const ScreenEdges edges = screenEdgesFor(area, pw, ph);
