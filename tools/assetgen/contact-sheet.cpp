@@ -63,7 +63,7 @@ void label(cairo_t* cr, const std::string& text, double x, double y, double size
 }  // namespace
 
 bool writeContactSheet(const std::string& res, const std::string& path) {
-    const int W = 2000, H = 3760;
+    const int W = 2000, H = 3900;
     Canvas c(W, H, 1);
     cairo_t* cr = c.cr;
     bool ok = place(cr, res + "/images/wood-background2.jpg", 0, 0, W, H);

@@ -458,7 +458,7 @@ void addInterfaceJobs(const std::string& res, JobList& jobs) {
     });
     add("init_logo_3.png", 640, 220, drawLogo);
     add("byQALT.png", 400, 80, [](cairo_t* cr, double w, double h) {
-        drawStudioText(cr, w, h, "a Tilsora Studio game", 0.42, rgb(255, 245, 220));
+        drawStudioText(cr, w, h, "a Tilsora Studio game", 0.34, rgb(255, 245, 220));
     });
     add("madeBy.png", 200, 50, [](cairo_t* cr, double w, double h) { drawStudioText(cr, w, h, "made by", 0.6, rgb(255, 230, 180)); });
     add("logoQALT.png", 400, 160, [](cairo_t* cr, double w, double h) {
