@@ -36,7 +36,14 @@ std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
     }
     std::vector<int> ring(static_cast<std::size_t>(n));
     std::iota(ring.begin(), ring.end(), 0);
-    if (area2 < 0) std::reverse(ring.begin(), ring.end());  // work in one winding
+    const bool reversed = area2 < 0;
+    if (reversed) std::reverse(ring.begin(), ring.end());  // work in one winding
+    // triangles come out in the caller's winding
+    auto emit = [&](int a, int b, int c) {
+        out.push_back(reversed ? c : a);
+        out.push_back(b);
+        out.push_back(reversed ? a : c);
+    };
     out.reserve(std::size_t(3 * (n - 2)));
 
     auto pt = [&](int idx) { return polygon[std::size_t(idx)]; };
@@ -61,9 +68,7 @@ std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
         const std::size_t m = ring.size();
         if (isEar(i % m)) {
             const std::size_t at = i % m;
-            out.push_back(ring[(at + m - 1) % m]);
-            out.push_back(ring[at]);
-            out.push_back(ring[(at + 1) % m]);
+            emit(ring[(at + m - 1) % m], ring[at], ring[(at + 1) % m]);
             ring.erase(ring.begin() + std::ptrdiff_t(at));
             misses = 0;
             i = at == 0 ? 0 : at - 1;  // the neighbours may have become ears
@@ -80,17 +85,13 @@ std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
                 const double score = c >= 0 ? -c : c - 1e30;  // prefer straight, then convex
                 if (score > bestCross) { bestCross = score; best = k; }
             }
-            out.push_back(ring[(best + m - 1) % m]);
-            out.push_back(ring[best]);
-            out.push_back(ring[(best + 1) % m]);
+            emit(ring[(best + m - 1) % m], ring[best], ring[(best + 1) % m]);
             ring.erase(ring.begin() + std::ptrdiff_t(best));
             misses = 0;
             i = 0;
         }
     }
-    out.push_back(ring[0]);
-    out.push_back(ring[1]);
-    out.push_back(ring[2]);
+    emit(ring[0], ring[1], ring[2]);
     return out;
 }
 

@@ -163,8 +163,41 @@ void appendPolyline(Mesh& mesh, const Affine& t, const std::vector<Vec2>& points
     }
 }
 
+const std::vector<int>& SnappedTriangulations::get(const Mask* mask, const std::vector<Vec2>& points,
+                                                   long long frame) {
+    std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(mask)) * 0x9E3779B97F4A7C15ull;
+    for (auto p : points) {
+        h = (h ^ std::uint64_t(std::int64_t(p.x) & 0xFFFFFFFF)) * 0x100000001B3ull;
+        h = (h ^ std::uint64_t(std::int64_t(p.y) & 0xFFFFFFFF)) * 0x100000001B3ull;
+    }
+    auto range = entries_.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it) {
+        Entry& e = it->second;
+        if (e.mask != mask || e.points.size() != points.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < points.size(); ++i)
+            same = e.points[i].x == points[i].x && e.points[i].y == points[i].y;
+        if (same) {
+            e.lastUsed = frame;
+            return e.triangles;
+        }
+    }
+    Entry e;
+    e.mask = mask;
+    e.points = points;
+    e.triangles = triangulate(points);
+    e.lastUsed = frame;
+    return entries_.emplace(h, std::move(e))->second.triangles;
+}
+
+void SnappedTriangulations::trim(long long frame) {
+    // outlines of pieces that moved on are not wanted again
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = frame - it->second.lastUsed > 2 ? entries_.erase(it) : std::next(it);
+}
+
 void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& mask, Vec2 centre, float scaleX,
-                  float scaleY, SDL_Color color) {
+                  float scaleY, SDL_Color color, SnappedTriangulations* retriangulate, long long frame) {
     if (rect.empty() || mask.outline.size() < 3 || mask.triangles.size() < 3) return;
     for (int idx : mask.triangles)
         if (idx < 0 || std::size_t(idx) >= mask.outline.size()) return;  // not a mask made by fromPolygon
@@ -191,6 +224,43 @@ void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& m
     if (inside) {
         // the usual case: shared vertices, one per outline point
         for (auto p : local) emit(p);
+        if (retriangulate) {
+            // the snapped outline's winding; any triangle against it has turned over
+            double area = 0;
+            const std::size_t n = local.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const SDL_FPoint a = mesh.vertices[std::size_t(base) + i].position;
+                const SDL_FPoint b = mesh.vertices[std::size_t(base) + (i + 1) % n].position;
+                area += double(a.x) * b.y - double(b.x) * a.y;
+            }
+            bool turned = false;
+            for (std::size_t k = 0; !turned && k + 2 < mask.triangles.size(); k += 3) {
+                const SDL_FPoint a = mesh.vertices[std::size_t(base + mask.triangles[k])].position;
+                const SDL_FPoint b = mesh.vertices[std::size_t(base + mask.triangles[k + 1])].position;
+                const SDL_FPoint c = mesh.vertices[std::size_t(base + mask.triangles[k + 2])].position;
+                const double cr = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+                turned = (cr > 0 && area < 0) || (cr < 0 && area > 0);
+            }
+            if (turned) {
+                // the outline in whole pixels, repeated points dropped
+                std::vector<Vec2> pts;
+                std::vector<int> index;
+                pts.reserve(n);
+                index.reserve(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const SDL_FPoint p = mesh.vertices[std::size_t(base) + i].position;
+                    if (!pts.empty() && pts.back().x == p.x && pts.back().y == p.y) continue;
+                    pts.push_back({p.x, p.y});
+                    index.push_back(base + int(i));
+                }
+                while (pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) {
+                    pts.pop_back();
+                    index.pop_back();
+                }
+                for (int idx : retriangulate->get(&mask, pts, frame)) mesh.indices.push_back(index[std::size_t(idx)]);
+                return;
+            }
+        }
         for (int idx : mask.triangles) mesh.indices.push_back(base + idx);
         return;
     }

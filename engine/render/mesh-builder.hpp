@@ -2,6 +2,8 @@
 // Turns display shapes into SDL vertex arrays in target pixels. Kept apart from the SDL
 // renderer so the engine-side cost can be measured without rasterising.
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL2/SDL_render.h>
@@ -45,11 +47,34 @@ void appendRing(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>& out
 void appendPolyline(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>& points, float width,
                     SDL_Color color);
 
+// Triangulations of masks whose snapped outline no longer fits the mask's own triangles.
+// Snapping moves each vertex by up to half a pixel; a thin triangle along a dense outline can
+// turn over, and its pixels would then be drawn by the neighbouring piece as well. Such an
+// outline is triangulated again in whole pixels; placed pieces hit the cache every frame.
+class SnappedTriangulations {
+public:
+    // Triangles (indices into `points`) of the snapped outline; computed once per outline.
+    const std::vector<int>& get(const Mask* mask, const std::vector<Vec2>& points, long long frame);
+    void trim(long long frame);
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        const Mask* mask = nullptr;
+        std::vector<Vec2> points;
+        std::vector<int> triangles;
+        long long lastUsed = 0;
+    };
+    std::unordered_multimap<std::uint64_t, Entry> entries_;
+};
+
 // The mask's triangles placed inside `rect` (the object's own rectangle): the mask's centre
 // at `centre`, scaled by (scaleX, scaleY). Vertices are snapped to whole target pixels and
 // texture coordinates are taken back from the snapped positions, so neighbouring pieces
 // drawn through one picture meet exactly. Parts of the mask outside `rect` are clipped off.
+// Without `retriangulate`, turned-over triangles are drawn as they are.
 void appendMasked(Mesh& mesh, const Affine& toPixels, const Bounds& rect, const Mask& mask, Vec2 centre,
-                  float scaleX, float scaleY, SDL_Color color);
+                  float scaleX, float scaleY, SDL_Color color, SnappedTriangulations* retriangulate = nullptr,
+                  long long frame = 0);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/cached-group.hpp"
 #include "engine/render/fonts.hpp"
 #include "engine/render/text-cache.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -44,6 +45,7 @@ Vec2 maskCentre(const SizedObject& o) {
 SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 
 SdlRenderer::~SdlRenderer() {
+    groupCaches_.clear();  // their textures belong to the renderer
     texts_.reset();
     textures_.reset();
     if (frame_) SDL_DestroyTexture(frame_);
@@ -63,6 +65,7 @@ void SdlRenderer::makeCaches() {
 }
 
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
+    groupCaches_.clear();
     texts_.reset();
     textures_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -177,7 +180,7 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill);
+        appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_, frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -209,7 +212,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill);
+        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_, frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -233,7 +236,8 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
     mesh_.clear();
-    if (img.mask) appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white);
+    if (img.mask) appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
+                               frameNumber_);
     else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, !(tex->opaque && white.a == 255));
 }
@@ -269,6 +273,10 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
     const Affine t = parentToPixels * obj.localTransform();
     switch (obj.kind()) {
         case Kind::Group:
+            if (auto* cached = dynamic_cast<const CachedGroup*>(&obj)) {
+                drawCachedGroup(*cached, t, alpha);
+                break;
+            }
             for (const auto& c : static_cast<const Group&>(obj).children())
                 if (c) drawNode(*c, t, alpha, false);
             break;
@@ -306,6 +314,7 @@ void SdlRenderer::draw(const DisplayObject& root) {
     }
     if (textures_) textures_->trim(frameNumber_);
     if (texts_) texts_->trim(frameNumber_);
+    trimGroupCaches();
 }
 
 long long SdlRenderer::buildOnly(const DisplayObject& root) {

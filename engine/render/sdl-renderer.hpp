@@ -2,6 +2,8 @@
 // The SDL implementation of the renderer: one SDL_Renderer drawing either into an
 // offscreen surface (software) or a window (through a frame texture, so the last frame
 // can be read back at any time).
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "engine/render/mesh-builder.hpp"
@@ -12,6 +14,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class CachedGroup;
 class FontService;
 class TextureCache;
 class TextCache;
@@ -52,6 +55,20 @@ private:
     void placeholder(const Image& img, const Affine& t, float alpha);
     void submit(SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
+    // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
+    struct GroupCache {
+        GroupCache() = default;
+        GroupCache(const GroupCache&) = delete;
+        GroupCache& operator=(const GroupCache&) = delete;
+        ~GroupCache();
+        std::weak_ptr<const DisplayObject> owner;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t signature = 0;
+        long long lastUsed = 0;
+    };
+    void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
+    void trimGroupCaches();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -63,6 +80,8 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
+    SnappedTriangulations snapped_;
+    std::map<const DisplayObject*, GroupCache> groupCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     bool rasterise_ = true;
     long long frameNumber_ = 0;

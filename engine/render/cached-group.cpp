@@ -1,0 +1,137 @@
+#include "engine/render/cached-group.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/sdl-renderer.hpp"
+
+namespace engine {
+
+namespace {
+
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+};
+
+void sign(const DisplayObject& o, Fnv& f) {
+    f.add(&o);
+    f.add(o.x);
+    f.add(o.y);
+    f.add(o.rotation);
+    f.add(o.xScale);
+    f.add(o.yScale);
+    f.add(o.alpha);
+    f.add(o.isVisible);
+    f.add(o.anchorX);
+    f.add(o.anchorY);
+    f.add(o.mask.get());
+    f.add(o.maskX);
+    f.add(o.maskY);
+    f.add(o.maskScaleX);
+    f.add(o.maskScaleY);
+    if (auto* s = dynamic_cast<const SizedObject*>(&o)) {
+        f.add(s->width);
+        f.add(s->height);
+    }
+    if (o.kind() == Kind::Image) f.add(std::hash<std::string>{}(static_cast<const Image&>(o).path));
+    if (o.kind() == Kind::Group) {
+        const auto& kids = static_cast<const Group&>(o).children();
+        f.add(kids.size());
+        for (const auto& c : kids)
+            if (c) sign(*c, f);
+    }
+}
+
+}  // namespace
+
+std::uint64_t subtreeSignature(const DisplayObject& root) {
+    Fnv f;
+    sign(root, f);
+    return f.h;
+}
+
+SdlRenderer::GroupCache::~GroupCache() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha) {
+    // the subtree's pixels on the target, widened to whole pixels so the texture maps 1:1
+    const Bounds content = group.contentBounds();
+    if (content.empty()) return;
+    const Affine contentToPixels = t * group.contentTransform().inverse();
+    Bounds px = contentToPixels.mapBounds(content);
+    px.xMin = std::max(std::floor(px.xMin) - 1, target_.xMin);
+    px.yMin = std::max(std::floor(px.yMin) - 1, target_.yMin);
+    px.xMax = std::min(std::ceil(px.xMax) + 1, target_.xMax);
+    px.yMax = std::min(std::ceil(px.yMax) + 1, target_.yMax);
+    if (px.empty() || px.width() < 1 || px.height() < 1) return;
+    const int w = int(px.width()), h = int(px.height());
+
+    Fnv f;
+    f.add(subtreeSignature(group));
+    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty, px.xMin, px.yMin}) f.add(v);
+    f.add(w);
+    f.add(h);
+
+    GroupCache& cache = groupCaches_[&group];
+    cache.owner = group.weak_from_this();
+    cache.lastUsed = frameNumber_;
+    if (!rasterise_) {
+        // measuring the engine's own cost: only what a frame with a valid cache builds
+        mesh_.clear();
+        appendQuad(mesh_, Affine{}, px, SDL_Color{255, 255, 255, 255}, true, Bounds{0, 0, 1, 1});
+        triangles_ += mesh_.triangles();
+        mesh_.clear();
+        return;
+    }
+    if (!cache.texture || cache.signature != f.h || cache.width != w || cache.height != h) {
+        if (!cache.texture || cache.width != w || cache.height != h) {
+            if (cache.texture) SDL_DestroyTexture(cache.texture);
+            cache.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            cache.width = w;
+            cache.height = h;
+        }
+        if (!cache.texture) {  // no target textures: draw the subtree as any group
+            for (const auto& c : group.children())
+                if (c) drawNode(*c, t, alpha, false);
+            return;
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        const Bounds savedTarget = target_;
+        SDL_SetRenderTarget(renderer_, cache.texture);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        target_ = Bounds{0, 0, float(w), float(h)};
+        // a whole-pixel shift: every vertex snaps to the pixel it would snap to on the target
+        const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
+        for (const auto& c : group.children())
+            if (c) drawNode(*c, shifted, 1, false);
+        SDL_SetRenderTarget(renderer_, previous);
+        target_ = savedTarget;
+        cache.signature = f.h;
+        ++const_cast<CachedGroup&>(group).cacheRenders;
+    }
+    SDL_SetTextureAlphaMod(cache.texture, Uint8(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
+    mesh_.clear();
+    appendQuad(mesh_, Affine{}, px, SDL_Color{255, 255, 255, 255}, true, Bounds{0, 0, 1, 1});
+    submit(cache.texture, true);
+}
+
+void SdlRenderer::trimGroupCaches() {
+    for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
+        if (it->second.owner.expired() || it->second.lastUsed + 2 < frameNumber_) it = groupCaches_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace engine

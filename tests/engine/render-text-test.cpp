@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/display.hpp"
+#include "tests/engine/render-fixture.hpp"
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+int inkOf(Renderer& r, const std::string& s, Color color = {255, 255, 255, 255}) {
+    Display display(r);
+    TextStyle style;
+    style.size = 20;
+    style.color = color;
+    auto t = display.newText(s, style);
+    t->x = r.view().contentWidth / 2;
+    t->y = r.view().contentHeight / 2;
+    r.draw(*t);
+    return read(r).count([](Rgba c) { return c.r + c.g + c.b > 0; });
+}
+
+}  // namespace
+
+TEST(RenderText, LatinCyrillicAndJapaneseAllLeaveInk) {
+    auto r = offscreen(300, 100, 600, 200);
+    for (const char* s : {"Puzzle", "Головоломка", "日本語", "Mix 日本 ok"}) EXPECT_GT(inkOf(*r, s), 100) << s;
+    EXPECT_EQ(inkOf(*r, ""), 0);
+}
+
+TEST(RenderText, JapaneseFallsBackToAFontThatHasTheGlyphs) {
+    auto r = offscreen(300, 100, 600, 200);
+    auto metrics = r->textMetrics();
+    TextStyle style;
+    style.size = 20;
+    // without a fallback the missing glyphs would all be one box of the same width
+    const float jp = metrics->measure("日本語", style).x;
+    EXPECT_GT(jp, 2.4f * style.size);
+    EXPECT_LT(jp, 3.6f * style.size);
+}
+
+TEST(RenderText, MeasureGrowsWithTextSizeAndWrapping) {
+    auto r = offscreen(480, 320, 960, 640);
+    auto m = r->textMetrics();
+    TextStyle s;
+    s.size = 16;
+    const Vec2 one = m->measure("Hello", s), two = m->measure("Hello, world", s);
+    EXPECT_GT(one.x, 0);
+    EXPECT_GT(two.x, one.x);
+    EXPECT_FLOAT_EQ(one.y, two.y);
+    TextStyle big = s;
+    big.size = 32;
+    EXPECT_GT(m->measure("Hello", big).x, 1.8f * one.x);
+    TextStyle bold = s;
+    bold.bold = true;
+    EXPECT_GT(m->measure("Hello, world", bold).x, two.x);
+
+    TextStyle wrapped = s;
+    wrapped.wrapWidth = 100;
+    const Vec2 w = m->measure("the quick brown fox jumps over the lazy dog", wrapped);
+    EXPECT_FLOAT_EQ(w.x, 100);  // a wrapped block is as wide as its wrap width
+    EXPECT_GE(w.y, 3 * one.y);
+    // Japanese has no spaces: it breaks between characters
+    const Vec2 jp = m->measure("日本語のテキストは空白なしで折り返されます", wrapped);
+    EXPECT_GE(jp.y, 3 * one.y);
+    // explicit line breaks count even without wrapping
+    EXPECT_FLOAT_EQ(m->measure("a\nb\nc", s).y, 3 * one.y);
+}
+
+TEST(RenderText, ColourTintsTheGlyphsAndAlignmentMovesThem) {
+    auto r = offscreen(200, 100, 400, 200);
+    Display display(*r);
+    EXPECT_GT(inkOf(*r, "Red", {255, 0, 0, 255}), 50);
+    EXPECT_EQ(read(*r).count([](Rgba c) { return c.g > 0 || c.b > 0; }), 0);
+
+    auto inkCentreX = [&](TextAlign align) {
+        TextStyle s;
+        s.size = 16;
+        s.wrapWidth = 180;
+        s.align = align;
+        auto t = display.newText("ab", s);
+        t->x = 100;
+        t->y = 50;
+        r->draw(*t);
+        const Pixels p = read(*r);
+        long long sum = 0, n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (!p.isBlack(x, y)) { sum += x; ++n; }
+        return n ? float(sum) / float(n) : -1.0f;
+    };
+    const float left = inkCentreX(TextAlign::Left), centre = inkCentreX(TextAlign::Center),
+                right = inkCentreX(TextAlign::Right);
+    EXPECT_LT(left, 60);
+    EXPECT_NEAR(centre, 200, 8);
+    EXPECT_GT(right, 340);
+}
+
+TEST(RenderText, UnknownFamilyAndBrokenUtf8DoNotFail) {
+    auto r = offscreen(200, 100, 400, 200);
+    Display display(*r);
+    TextStyle s;
+    s.font = "No Such Family At All";
+    s.size = 18;
+    auto t = display.newText("Still here \xff\xfe", s);
+    EXPECT_GT(t->width, 0);
+    t->x = 100;
+    t->y = 50;
+    r->draw(*t);
+    EXPECT_GT(read(*r).count([](Rgba c) { return c.r > 0; }), 50);
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/display/display-object.hpp"
+
+using namespace engine;
+
+namespace {
+
+double signedArea(const std::vector<Vec2>& p) {
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Vec2 u = p[i], v = p[(i + 1) % p.size()];
+        a += double(u.x) * v.y - double(v.x) * u.y;
+    }
+    return a / 2;
+}
+
+// Checks n - 2 triangles, all turning the polygon's way, areas adding up to the polygon's.
+void expectValid(const std::vector<Vec2>& poly, const char* name) {
+    const std::vector<int> t = triangulate(poly);
+    ASSERT_EQ(t.size(), 3 * (poly.size() - 2)) << name;
+    const double total = signedArea(poly);
+    double sum = 0;
+    for (std::size_t k = 0; k < t.size(); k += 3) {
+        for (int j = 0; j < 3; ++j) ASSERT_LT(std::size_t(t[k + std::size_t(j)]), poly.size()) << name;
+        const double a = signedArea({poly[std::size_t(t[k])], poly[std::size_t(t[k + 1])], poly[std::size_t(t[k + 2])]});
+        EXPECT_GE(a * (total > 0 ? 1 : -1), -1e-9) << name << ": triangle " << k / 3 << " turned over";
+        sum += std::fabs(a);
+    }
+    EXPECT_NEAR(sum, std::fabs(total), 1e-6 * std::fabs(total) + 1e-9) << name;
+}
+
+std::vector<Vec2> wavyPiece(int points, bool clockwise) {
+    // a star-like outline: deep notches make many reflex corners
+    std::vector<Vec2> p;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * M_PI * i / points;
+        const double r = 50 + 18 * std::sin(5 * a) + 6 * std::sin(17 * a);
+        p.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    }
+    if (clockwise) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+}  // namespace
+
+TEST(Triangulate, SimplePolygonsOfEitherWinding) {
+    const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    std::vector<Vec2> squareCw(square.rbegin(), square.rend());
+    const std::vector<Vec2> concave{{0, 0}, {10, 0}, {10, 10}, {5, 3}, {0, 10}};  // an arrow head
+    const std::vector<Vec2> comb{{0, 0}, {30, 0}, {30, 10}, {25, 10}, {25, 2}, {20, 2}, {20, 10},
+                                 {15, 10}, {15, 2}, {10, 2}, {10, 10}, {0, 10}};
+    // collinear points along the edges, as straight picture borders are flattened
+    const std::vector<Vec2> collinear{{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}, {20, 5}, {20, 10},
+                                      {10, 10}, {0, 10}, {0, 5}};
+    const std::vector<Vec2> triangleWithMidpoints{{0, 0}, {1, 0}, {2, 0}, {1, 1}};
+    expectValid(square, "square");
+    expectValid(squareCw, "clockwise square");
+    expectValid(concave, "concave");
+    expectValid(comb, "comb");
+    expectValid(collinear, "collinear");
+    expectValid(triangleWithMidpoints, "triangle with a midpoint");
+    expectValid(wavyPiece(120, false), "wavy");
+    expectValid(wavyPiece(120, true), "wavy clockwise");
+}
+
+TEST(Triangulate, CollinearPointsAreNeverEarTips) {
+    // a cut vertex in the middle of a straight edge would leave a zero-area sliver
+    const std::vector<Vec2> poly{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<int> t = triangulate(poly);
+    for (std::size_t k = 0; k < t.size(); k += 3) {
+        const Vec2 a = poly[std::size_t(t[k])], b = poly[std::size_t(t[k + 1])], c = poly[std::size_t(t[k + 2])];
+        EXPECT_GT(std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)), 0) << "triangle " << k / 3;
+    }
+}
+
+TEST(Triangulate, DegenerateInputGivesWhatItCan) {
+    EXPECT_TRUE(triangulate({}).empty());
+    EXPECT_TRUE(triangulate({{0, 0}, {1, 1}}).empty());
+    EXPECT_EQ(triangulate({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).size(), 6u);  // all on one line: still n - 2
+    auto m = Mask::fromPolygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 2, 2);
+    EXPECT_EQ(m->triangles.size(), 6u);
+}
