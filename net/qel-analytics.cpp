@@ -139,6 +139,8 @@ void Analytics::logEvent(const EventRecord& record) {
     try {
         std::string first;
         json params;
+        if (initialised_ && observer_ && record.primary && splitArgs(*record.primary, first, params))
+            observer_(first, params);
         if (primaryStarted_ && record.primary && splitArgs(*record.primary, first, params))
             primary_->logEvent(first, params);
         if (secondaryStarted_ && record.secondary && splitArgs(*record.secondary, first, params)) {

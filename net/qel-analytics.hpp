@@ -3,6 +3,7 @@
 // outside services, chosen and keyed by the store the build is for; the keys are
 // configuration shipped with the build ("analytics.ini" in the resources), never code.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,6 +112,10 @@ public:
     void logEvent(const EventRecord& record);
     void logEvent(const std::string& name, const json& params = nullptr);
 
+    // Hears every event the game hands over once the facade is started, whether or not a
+    // service was keyed for this build: the script driver's dump and tests read it.
+    using Observer = std::function<void(const std::string& name, const json& params)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
     bool primaryStarted() const { return primaryStarted_; }
     bool secondaryStarted() const { return secondaryStarted_; }
 
@@ -123,6 +128,7 @@ private:
     bool initialised_ = false;
     bool primaryStarted_ = false;
     bool secondaryStarted_ = false;
+    Observer observer_;
 };
 
 }  // namespace tilsora

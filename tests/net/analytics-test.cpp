@@ -120,4 +120,20 @@ TEST(AnalyticsTest, KeysComeFromTheShippedGroupFile) {
 }
 
 }  // namespace
+
+TEST(AnalyticsTest, ObserverHearsWhatTheGameSendsOnceStartedEvenUnkeyed) {
+    Services s;
+    Analytics analytics = s.make({});
+    std::vector<std::string> heard;
+    analytics.setObserver([&](const std::string& name, const json& params) {
+        heard.push_back(name + (params.is_null() ? "" : params.dump()));
+    });
+    analytics.logEvent("before init");
+    analytics.init("google");
+    analytics.logEvent("Left game", {{"where", "pause"}});
+    analytics.logEvent("difficulty");
+    EXPECT_EQ(heard, (std::vector<std::string>{"Left game{\"where\":\"pause\"}", "difficulty"}));
+    EXPECT_TRUE(s.primary->events().empty());  // no key: nothing leaves the game
+}
+
 }  // namespace tilsora
