@@ -57,7 +57,7 @@ void BM_MidGameFrame(benchmark::State& state) {
         all[std::size_t(k)]->moveToRightPosition();
     }
     scatterOnBoard(g, {all.begin() + 30, all.begin() + 40});
-    g.settle(1200);
+    g.settle(3000);
     g.runtime().draw();
     for (auto _ : state) g.runtime().draw();
     state.counters["triangles"] = double(g.runtime().renderer()->trianglesLastFrame());

@@ -1,5 +1,6 @@
 #include "game/class-board.hpp"
 
+#include "engine/render/cached-group.hpp"
 #include "game/class-piece.hpp"
 
 namespace tilsora {
@@ -25,7 +26,7 @@ std::shared_ptr<Board> Board::create(float /*boardHeight*/, float /*boardWidth*/
     frame->name = "frame";
     b->border_->insert(frame);
     b->insert(b->border_);
-    b->placed_ = std::make_shared<engine::Group>();
+    b->placed_ = std::make_shared<engine::CachedGroup>();  // placed pieces never move: drawn from a cache
     b->placed_->name = "placed";
     b->insert(b->placed_);
     b->picture_ = std::move(picture);

@@ -40,7 +40,7 @@ void assemble(TestGame& g) {
         if (p->getActiveSide() != g.board()) p->ChangeSides();
         p->moveToRightPosition();
     }
-    g.settle(1200);
+    g.settle(3000);
 }
 
 // The board's rectangle in target pixels, one pixel inside its edges.

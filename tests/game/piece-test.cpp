@@ -49,8 +49,12 @@ TEST(PieceSides, NeighboursAgreeOnEveryLevelOverManySeeds) {
                     ASSERT_EQ(s.right == 0, i == cols);
                     ASSERT_EQ(s.top == 0, j == 1);
                     ASSERT_EQ(s.bottom == 0, j == rows);
-                    if (i > 1) ASSERT_EQ(s.left, -at(i - 1, j).sides.right);
-                    if (j > 1) ASSERT_EQ(s.top, -at(i, j - 1).sides.bottom);
+                    if (i > 1) {
+                        ASSERT_EQ(s.left, -at(i - 1, j).sides.right);
+                    }
+                    if (j > 1) {
+                        ASSERT_EQ(s.top, -at(i, j - 1).sides.bottom);
+                    }
                     for (int v : {s.top, s.bottom, s.left, s.right}) ASSERT_TRUE(v >= -2 && v <= 2);
                     // every code that occurs has its shape images
                     ASSERT_TRUE(codes.count(tilsora::pieceCode(s))) << tilsora::pieceCode(s);
