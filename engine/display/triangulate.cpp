@@ -63,33 +63,56 @@ std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
         return true;
     };
 
-    std::size_t i = 0, misses = 0;
+    // Of all ears, the one with the smallest bounding box goes first: the outline's small
+    // ears are cut before the interior, so no long sliver spans the piece. The software
+    // rasteriser walks every triangle's bounding box, so this keeps frames cheap.
+    auto boxArea = [&](std::size_t k) {
+        const std::size_t m = ring.size();
+        Bounds b;
+        b.add(pt(ring[(k + m - 1) % m]));
+        b.add(pt(ring[k]));
+        b.add(pt(ring[(k + 1) % m]));
+        return double(b.width()) * double(b.height());
+    };
+    std::vector<char> ear(ring.size());
+    auto refreshAll = [&] {
+        for (std::size_t k = 0; k < ring.size(); ++k) ear[k] = isEar(k);
+    };
+    refreshAll();
+    bool refreshed = true;
     while (ring.size() > 3) {
         const std::size_t m = ring.size();
-        if (isEar(i % m)) {
-            const std::size_t at = i % m;
-            emit(ring[(at + m - 1) % m], ring[at], ring[(at + 1) % m]);
-            ring.erase(ring.begin() + std::ptrdiff_t(at));
-            misses = 0;
-            i = at == 0 ? 0 : at - 1;  // the neighbours may have become ears
+        std::size_t best = m;
+        double bestArea = INFINITY;
+        for (std::size_t k = 0; k < m; ++k)
+            if (ear[k]) {
+                const double a = boxArea(k);
+                if (a < bestArea) { bestArea = a; best = k; }
+            }
+        if (best == m && !refreshed) {
+            // cutting a vertex can unblock ears away from it too
+            refreshAll();
+            refreshed = true;
             continue;
         }
-        ++i;
-        if (++misses > m) {
+        if (best == m) {
             // No proper ear: only degenerate input (all collinear, self-touching) gets here.
             // Cut the flattest convex-or-straight vertex so the count stays n - 2.
-            std::size_t best = 0;
-            double bestCross = -INFINITY;
+            double bestScore = -INFINITY;
+            best = 0;
             for (std::size_t k = 0; k < m; ++k) {
                 const double c = cross(pt(ring[(k + m - 1) % m]), pt(ring[k]), pt(ring[(k + 1) % m]));
                 const double score = c >= 0 ? -c : c - 1e30;  // prefer straight, then convex
-                if (score > bestCross) { bestCross = score; best = k; }
+                if (score > bestScore) { bestScore = score; best = k; }
             }
-            emit(ring[(best + m - 1) % m], ring[best], ring[(best + 1) % m]);
-            ring.erase(ring.begin() + std::ptrdiff_t(best));
-            misses = 0;
-            i = 0;
         }
+        emit(ring[(best + m - 1) % m], ring[best], ring[(best + 1) % m]);
+        ring.erase(ring.begin() + std::ptrdiff_t(best));
+        ear.erase(ear.begin() + std::ptrdiff_t(best));
+        const std::size_t left = (best + m - 2) % (m - 1), right = best % (m - 1);
+        ear[left] = isEar(left);
+        ear[right] = isEar(right);
+        refreshed = false;
     }
     emit(ring[0], ring[1], ring[2]);
     return out;
