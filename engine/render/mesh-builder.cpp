@@ -207,7 +207,10 @@ void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& m
         const Vec2 p = t.apply(local);
         const Vec2 s{snapPixel(p.x), snapPixel(p.y)};
         const Vec2 l = back.apply(s);  // texture follows the snapped position
-        mesh.vertices.push_back(vertex(s, color, (l.x - rect.xMin) * invW, (l.y - rect.yMin) * invH));
+        // a vertex snapped just past the image's edge must not leave 0..1: SDL refuses the
+        // whole draw call when any texture coordinate lies outside
+        mesh.vertices.push_back(vertex(s, color, std::clamp((l.x - rect.xMin) * invW, 0.0f, 1.0f),
+                                       std::clamp((l.y - rect.yMin) * invH, 0.0f, 1.0f)));
     };
 
     Bounds placed;
