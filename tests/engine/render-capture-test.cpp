@@ -67,3 +67,20 @@ TEST(RenderCapture, ScreenshotIsTheLastFrameAndCaptureLeavesItAlone) {
     EXPECT_TRUE(p.isBlack(10, 10));
     EXPECT_EQ(r->trianglesLastFrame(), 2);
 }
+
+TEST(RenderCapture, WindowFramesCanBeReadBackAfterPresenting) {
+    TempDir dir;
+    auto r = Renderer::createWindow(ViewTransform::fit(100, 50, 200, 100), WindowOptions{});
+    if (!r) GTEST_SKIP() << "no window can open here";
+    ASSERT_NE(r->sdlWindow(), nullptr);
+    Display display(*r);
+    auto rect = display.newRect(20, 20, {0, 255, 0, 255});
+    rect->x = 50;
+    rect->y = 25;
+    r->draw(*rect);
+    ASSERT_TRUE(r->screenshot(dir.file("window.png")));
+    const Pixels p = load(dir.file("window.png"));
+    ASSERT_EQ(p.w, 200);
+    EXPECT_EQ(p.at(100, 50).g, 255);
+    EXPECT_TRUE(p.isBlack(5, 5));
+}
