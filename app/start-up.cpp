@@ -5,6 +5,8 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
+#include "game/game-endscore-placeholder.hpp"
+#include "game/game-initialize.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -24,6 +26,8 @@ void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
     scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
+    scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
+    scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScorePlaceholder>(app); });
 }
 
 namespace {

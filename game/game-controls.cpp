@@ -1,0 +1,237 @@
+#include "game/game-controls.hpp"
+
+#include "app/library-settings.hpp"
+#include "game/class-board.hpp"
+#include "game/class-piece.hpp"
+#include "game/class-sidemenu.hpp"
+
+namespace tilsora {
+
+namespace {
+
+constexpr const char* kGrayBack = "back-button-gray";
+constexpr const char* kSpecialBack = "back-button-special";
+constexpr float kControlScale = 0.8f;
+
+// A setting never written counts as on: only a stored false turns it off.
+bool settingOn(Settings& settings, const char* key) { return settings.get("settings", key) != false; }
+
+}  // namespace
+
+GameControls::GameControls(ControlsHost& host, const UiKit& kit) : host_(host) {
+    const float s = kit.scale();
+    group_ = kit.display().newGroup();
+    group_->name = "groupButtoms";
+    std::weak_ptr<int> alive = alive_;
+
+    pause_ = kit.createButtomQALT(kGrayBack, std::string("buttom-img-off.png"),
+                                  [this, alive](const ButtonEvent& e) -> std::optional<bool> {
+                                      if (alive.expired() || !host_.buttonsOn()) return false;
+                                      if (e.phase == "release") {
+                                          turnMenuOff();
+                                          host_.pausegame();
+                                      }
+                                      return true;
+                                  });
+    pause_->name = "pause";
+
+    auto configItem = [this, alive](const char* title, const char* icon1, const char* icon2) {
+        ListItem item;
+        item.title = title;
+        item.icon1 = icon1;
+        item.icon2 = std::string(icon2);
+        item.handler = [this, alive](const ButtonEvent& e) -> std::optional<bool> {
+            if (alive.expired()) return false;
+            if (e.phase == "release")
+                if (auto* t = dynamic_cast<ToggleButton*>(e.target)) onToggle(*t);
+            return true;
+        };
+        item.onLoading = [this, alive](const std::shared_ptr<engine::Group>& sub) {
+            if (!alive.expired()) onConfigOpened(sub);
+        };
+        return item;
+    };
+    config_ = kit.createListButtom(kGrayBack, std::string("buttom-config-off.png"), kSpecialBack,
+                                   {configItem("sound", "buttom-volume_on-off.png", "buttom-volume_muted-off.png"),
+                                    configItem("borderLight", "buttom-border1-off.png", "buttom-border4-off.png")});
+    config_->name = "configList";
+
+    std::vector<ListItem> cheatItems;
+    for (const auto& [code, icon] : std::vector<std::pair<const char*, const char*>>{
+             {"spot", "buttom-cheatSpot-off.png"}, {"grid", "buttom-cheatGrid-off.png"},
+             {"mirage", "buttom-cheatMirage-off.png"}}) {
+        ListItem item;
+        item.title = code;
+        item.icon1 = icon;
+        item.handler = [this, alive, c = std::string(code)](const ButtonEvent& e) -> std::optional<bool> {
+            if (alive.expired()) return false;
+            if (e.phase == "release") useCheat(c);
+            return true;
+        };
+        cheatItems.push_back(std::move(item));
+    }
+    // Opening the cheat list closes the other one and holds the wiggle off.
+    cheatItems.front().onLoading = [this, alive](const std::shared_ptr<engine::Group>&) {
+        if (alive.expired()) return;
+        config_->turnListOff();
+        stopShakeCountdown();
+    };
+    cheats_ = kit.createListButtom(kGrayBack, std::string("buttom-lifesaver-off.png"), kSpecialBack,
+                                   std::move(cheatItems));
+    cheats_->name = "cheatList";
+
+    const float xs[] = {50, 120, 190};
+    engine::DisplayObject* controls[] = {pause_.get(), config_.get(), cheats_.get()};
+    for (int i = 0; i < 3; ++i) {
+        controls[i]->xScale *= kControlScale;
+        controls[i]->yScale *= kControlScale;
+        controls[i]->x = xs[i] * s;
+        controls[i]->y = 40 * s;
+    }
+    group_->insert(pause_);
+    group_->insert(config_);
+    group_->insert(cheats_);
+    restX_ = cheats_->x;
+}
+
+GameControls::~GameControls() { stopShakeCountdown(); }
+
+void GameControls::onConfigOpened(const std::shared_ptr<engine::Group>& sub) {
+    auto* toggle = dynamic_cast<ToggleButton*>(sub.get());
+    if (toggle && !settingOn(host_.settings(), toggle->theTitle.c_str())) toggle->toggle(2);
+    cheats_->turnListOff();
+}
+
+void GameControls::onToggle(ToggleButton& toggle) {
+    const bool on = toggle.toggle() == 1;
+    host_.settings().set("settings", toggle.theTitle, on);
+    if (toggle.theTitle == "borderLight")
+        for (const PiecePtr& p : host_.PieceGroup())
+            if (!p->_correctPos) p->setBorderLight(on);
+    // sound needs nothing more: the score asks for it at every placement
+    cheats_->turnListOff();
+}
+
+void GameControls::turnMenuOff() {
+    config_->turnListOff();
+    cheats_->turnListOff();
+    startShakeCountdown();
+}
+
+void GameControls::toggleConfigList() {
+    if (config_->currentStatus) {
+        config_->turnListOff();
+    } else {
+        config_->turnListOn();
+        cheats_->turnListOff();
+    }
+}
+
+void GameControls::useCheat(const std::string& code) {
+    host_.logEvent("Try cheat", {{"title", code}});
+    // the grid, once shown, stays for the rest of the game: a second use asks nothing
+    if (code != "grid" || numCheatsGridUsed == 0) {
+        std::weak_ptr<int> alive = alive_;
+        host_.tryPurchaseVirtualItem_code(code, [this, alive, code](bool granted) {
+            if (alive.expired() || !granted) return;
+            if (code == "spot") spot();
+            else if (code == "grid") grid();
+            else if (code == "mirage") mirage();
+        });
+    }
+    cheats_->turnListOff();
+    startShakeCountdown();
+}
+
+void GameControls::cheatUsed(const std::string& code, int& counter) {
+    ++counter;
+    ++numCheatsTotalUsed;
+    host_.logEvent("Cheat used",
+                   {{"title", code}, {"numThisCheatUsed", counter}, {"numTotalCheatsUsed", numCheatsTotalUsed}});
+}
+
+void GameControls::spot() {
+    SideMenu* tray = host_.sideMenu();
+    Board* board = host_.board();
+    if (tray && board && !tray->randPieces.empty()) {
+        const auto& list = tray->randPieces;
+        const std::size_t n = list.size();
+        const std::size_t start = std::size_t(host_.random().random(1, std::int64_t(n)) - 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            const PiecePtr& p = list[(start + k) % n];
+            if (p->_correctPos) continue;
+            // a piece held by the finger lets go first, wherever it lies
+            if (p->getActiveSide() == tray) p->ChangeSides();
+            p->moveToRightPosition();
+            break;
+        }
+    }
+    cheatUsed("spot", numCheatsSpotUsed);
+}
+
+void GameControls::grid() {
+    if (Board* board = host_.board())
+        if (auto g = board->displayGrid()) g->alpha = kGridAlpha;
+    cheatUsed("grid", numCheatsGridUsed);
+}
+
+void GameControls::mirage() {
+    if (Board* board = host_.board())
+        if (auto pic = board->displayFullImage()) pic->alpha = kMirageAlpha;
+    cheatUsed("mirage", numCheatsMirageUsed);
+}
+
+void GameControls::startShakeCountdown() {
+    stopShakeCountdown();
+    std::weak_ptr<int> alive = alive_;
+    countdown_ = host_.controlTimers().performWithDelay(kShakeCountdownMs, [this, alive] {
+        if (alive.expired()) return;
+        countdown_ = {};
+        if (host_.buttonsOn()) shake();
+    });
+}
+
+void GameControls::stopShakeCountdown() {
+    if (countdown_) host_.controlTimers().cancel(countdown_);
+    countdown_ = {};
+}
+
+bool GameControls::shakeCountdownPending() const {
+    return countdown_ && host_.controlTimers().timers().isPending(countdown_);
+}
+
+void GameControls::shake() {
+    ++shakes_;
+    host_.runtime().transitions().cancelAll(cheats_.get());
+    cheats_->x = restX_;
+    shakeStep(0);
+}
+
+// Four moves of 50 ms: right, back, right, back; then the countdown begins again.
+void GameControls::shakeStep(int n) {
+    if (n == 4) {
+        startShakeCountdown();
+        return;
+    }
+    engine::TransitionParams p;
+    p.x = n % 2 == 0 ? restX_ + 0.015f * host_.runtime().contentWidth() : restX_;
+    p.time = kShakeStepMs;
+    std::weak_ptr<int> alive = alive_;
+    p.onComplete = [this, alive, n] {
+        if (!alive.expired()) shakeStep(n + 1);
+    };
+    host_.runtime().transitions().to(cheats_, std::move(p));
+}
+
+void GameControls::describe(nlohmann::json& out) const {
+    out["numCheatsSpotUsed"] = numCheatsSpotUsed;
+    out["numCheatsGridUsed"] = numCheatsGridUsed;
+    out["numCheatsMirageUsed"] = numCheatsMirageUsed;
+    out["numCheatsTotalUsed"] = numCheatsTotalUsed;
+    out["configOpen"] = config_->currentStatus;
+    out["cheatsOpen"] = cheats_->currentStatus;
+    out["shakeCountdown"] = shakeCountdownPending();
+    out["shakes"] = shakes_;
+}
+
+}  // namespace tilsora

@@ -1,0 +1,189 @@
+// The game scene driven through start-up and the scene manager: the picture's fit and
+// cells, the current game record, the layouts, refused pictures, the back key, suspension
+// and the end of the game.
+#include "game-scene-rig.hpp"
+
+#include "app/library-settings.hpp"
+
+using namespace tilsora;
+using namespace tilsora::testing_support;
+
+TEST(GameScene, FitsAPictureToTheBoardAreaAndCutsEasyCells) {
+    GameRig rig;
+    writePicture(rig.harness->documentsDir(), "Wide", 1024, 768);
+    GameScene* g = rig.open("Wide.jpg", "documents");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->failed());
+    EXPECT_NEAR(g->boardWidth(), 369.6, 1e-3);
+    EXPECT_NEAR(g->boardHeight(), 272, 1e-3);
+    EXPECT_NEAR(g->imageWidth(), 326.4, 1e-3);
+    EXPECT_NEAR(g->imageHeight(), 244.8, 1e-3);
+    EXPECT_NEAR(g->pieceSizeX(), 65.28, 1e-3);
+    EXPECT_NEAR(g->pieceSizeY(), 61.2, 1e-3);
+    EXPECT_EQ(g->sizePuzzle(), 20);
+    EXPECT_EQ(g->PieceGroup().size(), 20u);
+    // the frame lies 20 units from the left edge and against the bottom
+    EXPECT_NEAR(g->getBoard()->getZeroX(), 20 + (369.6 - 326.4) / 2, 0.5);
+    const json current = rig.app->settings->get("temp", "currentGame");
+    EXPECT_EQ(current["image"], "Wide");
+    EXPECT_EQ(current["typeImage"], "extra");
+    EXPECT_EQ(current["diff"], kEasyId);
+    const auto difficulty = rig.events("difficulty");
+    ASSERT_EQ(difficulty.size(), 1u);
+    EXPECT_EQ(difficulty[0]["diff"], kEasyId);
+}
+
+TEST(GameScene, TitleWithOrWithoutExtensionPlaysTheSamePicture) {
+    for (const char* name : {"Animals01", "Animals01.jpg"}) {
+        GameRig rig;
+        GameScene* g = rig.open(name);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->failed()) << name;
+        EXPECT_EQ(g->imageCode(), "Animals01");
+        const json current = rig.app->settings->get("temp", "currentGame");
+        EXPECT_EQ(current["image"], "Animals01") << name;
+        EXPECT_EQ(current["typeImage"], "game");
+        EXPECT_EQ(current["mode"], "single");
+        EXPECT_TRUE(g->objTimer()->running());
+    }
+}
+
+TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVertically) {
+    struct Case {
+        int rotation;
+        bool vertical;
+    };
+    for (const Case c : {Case{0, false}, Case{90, true}, Case{180, false}, Case{270, true}, Case{360, false}}) {
+        GameRig rig;
+        writePicture(rig.harness->documentsDir(), "Mine", 640, 480);
+        rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
+        GameScene* g = rig.open("Mine", "documents");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->isVertical(), c.vertical) << c.rotation;
+        EXPECT_FLOAT_EQ(g->groupButtoms()->rotation, c.vertical ? -90.0f : 0.0f) << c.rotation;
+        EXPECT_FLOAT_EQ(g->getBoard()->border()->rotation, c.vertical ? -90.0f : 0.0f) << c.rotation;
+        if (c.vertical) {
+            // board area measured in the turned frame: 0.95 H wide, 0.8 W high
+            EXPECT_NEAR(g->boardWidth(), 0.95 * 320, 1e-3);
+            EXPECT_NEAR(g->boardHeight(), 0.8 * 480, 1e-3);
+            // the cells cut the picture as it is stored
+            EXPECT_NEAR(g->pieceSizeX() * 5, g->imageHeight(), 1e-3);
+        }
+    }
+}
+
+TEST(GameScene, RefusedOrMissingPictureAlertsAndGoesBack) {
+    for (const char* name : {"../settings", "a/b", "a\\b", "bad\nname", "", "NoSuchPicture"}) {
+        GameRig rig;
+        GameScene* g = rig.open(name);
+        ASSERT_NE(g, nullptr) << name;
+        EXPECT_TRUE(g->failed()) << name;
+        EXPECT_FALSE(g->gameOn());
+        ASSERT_EQ(rig.harness->pendingAlerts().size(), 1u) << name;
+        rig.harness->answer(1);
+        rig.harness->advance(100);
+        EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName) << name;
+    }
+    GameRig rig;
+    GameScene* g = rig.open("Animals01", "elsewhere");
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->failed());
+    EXPECT_TRUE(validPictureTitle("Animals01"));
+    EXPECT_FALSE(validPictureTitle(std::string(200, 'a')));
+}
+
+TEST(GameScene, BackKeyAsksAndOnlyOkLeaves) {
+    GameRig rig;
+    GameScene* g = rig.open("Animals01");
+    ASSERT_NE(g, nullptr);
+    rig.harness->key("back");
+    ASSERT_EQ(rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(rig.harness->pendingAlerts()[0].buttons, (std::vector<std::string>{"Ok", "Cancel"}));
+    rig.harness->answer(2);
+    const double before = g->objTimer()->getMasterTimer();
+    rig.harness->advance(3000);
+    EXPECT_GE(g->objTimer()->getMasterTimer(), before + 3000);
+    EXPECT_TRUE(rig.events("Left game").empty());
+
+    rig.harness->key("back");
+    rig.harness->answer(1);
+    rig.harness->advance(100);
+    const auto left = rig.events("Left game");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["type"], "backButton");
+    EXPECT_EQ(left[0]["img"], "Animals01");
+    EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName);
+}
+
+TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
+    GameRig rig;
+    GameScene* g = rig.open("Animals01");
+    ASSERT_NE(g, nullptr);
+    rig.harness->advance(2000);
+    rig.harness->suspend();
+    rig.harness->advance(50);
+    EXPECT_FALSE(g->objTimer()->running());
+    const double stopped = g->objTimer()->getMasterTimer();
+    rig.harness->resume();
+    rig.harness->advance(3000);
+    EXPECT_EQ(g->objTimer()->getMasterTimer(), stopped);
+    // the pause waits for the player; answering it goes on with the game
+    ASSERT_FALSE(rig.harness->pendingAlerts().empty());
+    rig.harness->answer(1);
+    rig.harness->advance(2000);
+    EXPECT_TRUE(g->objTimer()->running());
+
+    while (g->gameOn() && rig.harness->clock().now() < 1e6) {
+        g->controls()->useCheat("spot");
+        rig.harness->advance(600);
+    }
+    ASSERT_FALSE(g->gameOn());
+    const std::size_t alerts = rig.harness->pendingAlerts().size();
+    rig.harness->suspend();
+    rig.harness->advance(50);
+    EXPECT_EQ(rig.harness->pendingAlerts().size(), alerts);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+}
+
+TEST(GameScene, LastPieceHidesControlsAndShowsTheOverlayASecondLater) {
+    GameRig rig;
+    GameScene* g = rig.open("Animals01");
+    ASSERT_NE(g, nullptr);
+    // a real drag of the first piece in the tray onto its place
+    const PiecePtr first = g->sideMenu()->pieces().front();
+    const engine::Vec2 from = first->parent()->localToContent(first->x, first->y);
+    rig.harness->drag(from.x, from.y, first->targetX(), first->targetY(), 20);
+    rig.harness->advance(1000);
+    EXPECT_TRUE(first->_correctPos);
+    EXPECT_EQ(g->objPoints()->piecesPlaced(), 1);
+
+    // the rest by the spot cheat, the last one wherever it lies
+    const int pieces = g->sizePuzzle();
+    while (g->objPoints()->piecesPlaced() < pieces - 1) {
+        g->controls()->useCheat("spot");
+        rig.until([&] { return !g->objPoints()->counting(); }, 1500);
+    }
+    rig.harness->advance(1000);
+    EXPECT_TRUE(g->gameOn());
+    EXPECT_TRUE(g->groupButtoms()->isVisible);
+    g->controls()->useCheat("spot");
+    rig.until([&] { return !g->gameOn(); });
+    ASSERT_FALSE(g->gameOn());
+    EXPECT_FALSE(g->groupButtoms()->isVisible);
+    EXPECT_FALSE(g->objTimer()->running());
+    rig.harness->advance(950);
+    EXPECT_EQ(rig.app->runtime.scenes().overlayName(), "");
+    rig.harness->advance(100);
+    EXPECT_EQ(rig.app->runtime.scenes().overlayName(), kEndScoreSceneName);
+    const engine::Scene* overlay = rig.app->runtime.scenes().overlay();
+    ASSERT_NE(overlay, nullptr);
+    json shown;
+    overlay->describe(shown);
+    EXPECT_EQ(shown["total"], g->objPoints()->total());
+    EXPECT_GT(g->objPoints()->total(), 20 * 50);
+    EXPECT_EQ(shown["result"]["image"], "Animals01");
+    EXPECT_EQ(shown["result"]["sysPath"], "resources");
+    EXPECT_EQ(shown["result"]["difficulty"], kEasyId);
+    EXPECT_EQ(shown["result"]["isVertical"], false);
+    EXPECT_TRUE(shown["result"].contains("p_savedParameters"));
+}
