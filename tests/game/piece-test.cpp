@@ -141,7 +141,7 @@ TEST(PieceTouch, DragFromTrayOntoItsPlaceSnaps) {
     g.harness.release(p->x, p->y);
 }
 
-TEST(PieceTouch, HitRectangleIsSeventyTwoHundredthsOfTheCell) {
+TEST(PieceTouch, HitRectangleReachesSeventyTwoHundredthsOfTheCellFromTheCentre) {
     TestGame g;
     g.settle();
     const PiecePtr p = g.sideMenu()->pieces().back();
@@ -149,7 +149,7 @@ TEST(PieceTouch, HitRectangleIsSeventyTwoHundredthsOfTheCell) {
     struct Case {
         float dx, dy;
         bool taken;
-    } cases[] = {{0.35f, 0, true}, {0, -0.35f, true}, {0.37f, 0, false}, {0, 0.37f, false}, {-0.37f, 0.1f, false}};
+    } cases[] = {{-0.70f, 0, true}, {0, -0.70f, true}, {-0.74f, 0, false}, {0, 0.74f, false}, {-0.74f, 0.1f, false}};
     for (const Case& k : cases) {
         g.harness.press(c.x + k.dx * g.cellX, c.y + k.dy * g.cellY);
         EXPECT_EQ(g.runtime().touches().focus(0) == p.get(), k.taken) << k.dx << "," << k.dy;

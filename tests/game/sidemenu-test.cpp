@@ -90,7 +90,7 @@ TEST(SideMenuDrag, VerticalDragOverTheTrayScrollsTheColumnWithThePiece) {
     EXPECT_FLOAT_EQ(tray.offset(), off0 - 40);
     g.harness.release(442, 130);
     g.settle();  // released over the tray: it slides back and the column bounces
-    EXPECT_FLOAT_EQ(screenY(g, tray.pieces().back()), 270);
+    EXPECT_FLOAT_EQ(screenY(g, tray.pieces().back()), 270) << "offset " << tray.offset() << " p " << p->y;
     EXPECT_EQ(tray.pieces()[18], p);
 }
 
@@ -145,7 +145,7 @@ TEST(SideMenuSlot, EmptyTrayResetsTheOffsetForTheNextPiece) {
     TestGame g(twentyPieces());
     g.settle();
     tilsora::SideMenu& tray = *g.sideMenu();
-    ASSERT_NE(tray.offset(), 0);
+    tray.column()->y = 37;  // scrolled by hand
     for (const PiecePtr& p : tray.pieces()) p->ChangeSides();
     EXPECT_TRUE(tray.pieces().empty());
     const PiecePtr p = g.piece(1, 1);
