@@ -103,24 +103,30 @@ void SideMenu::removePiece(const PiecePtr& piece) {
 void SideMenu::respace(const PiecePtr& anchor) {
     const std::size_t n = column_->numChildren();
     if (n == 0) return;
-    if (!dragged_) {
-        // the bottom rule wins: a short column gathers at the bottom of the tray
-        const float b = column_->child(n - 1)->y + offset() - (height_ - margin_);
-        if (b < 0) {
-            scrollTo(offset() - b);
-        } else {
-            const float t = column_->child(0)->y + offset() - margin_;
-            if (t > 0) scrollTo(offset() - t);
-        }
-    }
     int k = column_->indexOf(anchor.get());
     if (k < 0) k = int(n) - 1;
     const float y0 = anchor->y - float(k) * step_;
     const float x = left_ + width_ / 2;
+    // where each piece comes to rest: the bounce is judged by those places, not by where
+    // pieces still gliding happen to be, so the column ends exactly at the margin
+    auto restY = [&](std::size_t i) {
+        const engine::DisplayObject* o = column_->child(i).get();
+        return o == dragged_.get() ? o->y : y0 + float(i) * step_;
+    };
+    if (!dragged_) {
+        // the bottom rule wins: a short column gathers at the bottom of the tray
+        const float b = restY(n - 1) + offset() - (height_ - margin_);
+        if (b < 0) {
+            scrollTo(offset() - b);
+        } else {
+            const float t = restY(0) + offset() - margin_;
+            if (t > 0) scrollTo(offset() - t);
+        }
+    }
     for (std::size_t i = 0; i < n; ++i) {
         auto p = std::static_pointer_cast<Piece>(column_->child(i));
         if (p == dragged_) continue;
-        glide(p, x, y0 + float(i) * step_);
+        glide(p, x, restY(i));
     }
 }
 
