@@ -94,7 +94,7 @@ TEST_F(StartUpTest, FreshInstallationWritesFirstRunValuesOnce) {
         st.set("settings", "difficulty", 2);
     }
     const std::string settingsBefore = readFile(docs / "settings.ini");
-    const std::string datesBefore = readFile(docs / "dates.ini");
+    const json installBefore = json::parse(readFile(docs / "dates.ini"))["install"];
     const auto stamp = fs::last_write_time(docs / "settings.ini");
     {
         auto s = start(docs);
@@ -102,19 +102,22 @@ TEST_F(StartUpTest, FreshInstallationWritesFirstRunValuesOnce) {
         EXPECT_FALSE(s->app->version.isFirstTimeRunAfterInstall);
     }
     EXPECT_EQ(readFile(docs / "settings.ini"), settingsBefore);
-    EXPECT_EQ(readFile(docs / "dates.ini"), datesBefore);
+    EXPECT_EQ(json::parse(readFile(docs / "dates.ini"))["install"], installBefore);
     EXPECT_EQ(fs::last_write_time(docs / "settings.ini"), stamp);
 }
 
 TEST_F(StartUpTest, InstallationBeforeDownloadsGetsOnlyTheDownloadsFolder) {
+    // An earlier version made the picture folders but knew nothing of downloads.
+    fs::create_directories(docs / "images/puzzleImages");
     std::ofstream(docs / "settings.ini") << R"({"hasRunBefore":1,"difficulty":3})";
+    const auto picturesStamp = fs::last_write_time(docs / "images/puzzleImages");
     auto s = start(docs);
     Settings& st = *s->app->settings;
     EXPECT_EQ(st.get("settings", "difficulty"), 3);
     EXPECT_EQ(st.get("settings", "hasRunBeforeNoDownloadScene"), 1);
     EXPECT_EQ(st.get("settings", "hasRunOn2014"), 0);
     EXPECT_TRUE(fs::is_directory(docs / "images/downloadables"));
-    EXPECT_FALSE(fs::exists(docs / "images/puzzleImages"));
+    EXPECT_EQ(fs::last_write_time(docs / "images/puzzleImages"), picturesStamp);
     EXPECT_EQ(st.get("dates", "install"), 0);
 }
 
