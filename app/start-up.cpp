@@ -123,7 +123,10 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     // 8. The analytics facade, then the services attached to the store, in order.
     a.analyticsLog = std::make_shared<RecordingAnalyticsService>();
     a.analytics = std::make_unique<Analytics>(readAnalyticsKeys(a.system->resourcesDirectory(), a.print),
-                                              a.version.current, a.analyticsLog, a.analyticsLog);
+                                              a.version.current, std::make_shared<RecordingAnalyticsService>(),
+                                              std::make_shared<RecordingAnalyticsService>());
+    RecordingAnalyticsService* log = a.analyticsLog.get();
+    a.analytics->setObserver([log](const std::string& name, const json& params) { log->logEvent(name, params); });
     Translator::Hooks th;
     th.logEvent = hooks.logEvent;
     th.showAlert = [&runtime](const std::string& title, const std::string& message,
