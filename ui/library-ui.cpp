@@ -37,7 +37,7 @@ engine::TextStyle textStyle(const std::optional<double>& size, const std::option
 
 }  // namespace
 
-engine::Color ColorSpec::resolve() const {
+engine::Color ColorOption::resolve() const {
     auto component = [](const std::optional<double>& v) -> std::uint8_t {
         const double c = numberOr(v, 255);
         return std::uint8_t(std::lround(std::clamp(c, 0.0, 255.0)));
@@ -210,7 +210,7 @@ void Label::setText(const std::optional<std::string>& value) {
 void Label::setTextColor(std::optional<double> r, std::optional<double> g, std::optional<double> b,
                          std::optional<double> a) {
     if (!text) return;
-    text->setColor(ColorSpec{r, g, b, a}.resolve());
+    text->setColor(ColorOption{r, g, b, a}.resolve());
 }
 
 // --- the kit ----------------------------------------------------------------------------

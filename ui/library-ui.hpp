@@ -37,7 +37,7 @@ using ButtonCallback = std::function<std::optional<bool>(const ButtonEvent&)>;
 using TouchCallback = std::function<std::optional<bool>(engine::TouchEvent&)>;
 
 // Colour components on 0..255; an absent or non-numeric component reads as 255.
-struct ColorSpec {
+struct ColorOption {
     std::optional<double> r, g, b, a;
     engine::Color resolve() const;
 };
@@ -48,7 +48,7 @@ struct ButtonOptions {
     std::optional<std::string> text;
     std::optional<double> size;          // label size; 20 when absent or NaN
     std::optional<std::string> font;     // absent: the bold system font
-    ColorSpec textColor;                 // white by default
+    ColorOption textColor;                 // white by default
     std::optional<double> offset;        // vertical shift of the label; 0 when absent or NaN
     bool emboss = false;
     ButtonCallback onEvent;              // takes precedence over onPress/onRelease
@@ -152,7 +152,7 @@ struct LabelOptions {
     std::string text;
     std::optional<double> size;       // 20 when absent or NaN
     std::optional<std::string> font;  // absent: the bold system font
-    ColorSpec textColor;
+    ColorOption textColor;
     std::string align = "center";     // "left", "right"; anything else centres
 };
 
