@@ -8,7 +8,7 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${TILSORA_BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILSORA_BUILD_TESTS=OFF -DTILSORA_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILSORA_SANITIZE=OFF -DTILSORA_BUILD_TESTS=OFF -DTILSORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target tilsora content-server assets
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
@@ -35,4 +35,4 @@ for _ in $(seq 1 50); do
 done
 [ -n "$url" ] || echo "warning: the content server did not start; downloadable bundles are unavailable" >&2
 
-"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url"} "$@"
+"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url/tilsora"} "$@"
