@@ -271,10 +271,10 @@ bool Settings::writeFile(const std::string& group, const json& value) {
     if (fd < 0) return fail("create", errno);
     bool ok = writeAll(fd, text);
     int err = ok ? 0 : errno;
-    // The new text must be on the disk before it replaces the old one, or a power cut
-    // could leave an empty file under the group's name. The directory is not synced:
-    // losing the rename itself leaves the previous, intact group.
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    // No fsync: a crash of the game cannot tear a file that is renamed whole, and the
+    // file systems the desktop runs on write a file replaced by rename before the rename
+    // itself, so a power cut leaves the old group or the new one. Syncing would cost
+    // several milliseconds a write, on the one thread, for every setting the game keeps.
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
