@@ -1,6 +1,8 @@
 #include "app/app.hpp"
 
+#include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
+#include "progress/library-money.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -32,6 +34,8 @@ App::App(CommandLine opts, engine::Runtime& rt, std::unique_ptr<engine::SystemIn
 // The services hold references into each other: drop them in the reverse of their
 // making. Scenes hold the App, so the runtime (and its scenes) must go first.
 App::~App() {
+    credit.reset();
+    stars.reset();
     translator.reset();
     analytics.reset();
     settings.reset();

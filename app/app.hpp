@@ -22,6 +22,8 @@
 namespace tilsora {
 
 class Analytics;
+class Credit;
+class Stars;
 class RecordingAnalyticsService;
 class Translator;
 
@@ -65,6 +67,8 @@ struct App {
     // What the analytics facade passed on, in order: the script driver's dump shows it.
     std::shared_ptr<RecordingAnalyticsService> analyticsLog;
     std::unique_ptr<Translator> translator;
+    std::unique_ptr<Stars> stars;
+    std::unique_ptr<Credit> credit;
 
     // Paths of the two file families the game reads.
     std::string resourcePath(const std::string& relative) const;

@@ -7,7 +7,9 @@
 #include "catalogue/game-opening.hpp"
 #include "game/game-endscore-placeholder.hpp"
 #include "game/game-initialize.hpp"
+#include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
+#include "progress/library-money.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -148,6 +150,10 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.translator = std::make_unique<Translator>(settings, th, a.system->language());
     settings.translator = a.translator.get();
     a.translator->load();
+    a.stars = std::make_unique<Stars>(settings);
+    settings.stars = a.stars.get();
+    a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
+    settings.credit = a.credit.get();
 
     // 9 and 10. First run; "hasRunBeforeNoDownloadScene" is read before anything is written.
     const bool hadDownloadScene = settings.get("settings", "hasRunBeforeNoDownloadScene") != 0;

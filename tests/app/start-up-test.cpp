@@ -90,6 +90,10 @@ TEST_F(StartUpTest, FreshInstallationWritesFirstRunValuesOnce) {
         for (const char* dir : {"images", "images/puzzleImages", "images/downloadables"})
             EXPECT_TRUE(fs::is_directory(docs / dir)) << dir;
         EXPECT_EQ(s->harness->runtime().scenes().currentName(), "game-opening");
+        // Every module reaches the shared services through the store.
+        EXPECT_NE(st.translator, nullptr);
+        EXPECT_NE(st.stars, nullptr);
+        EXPECT_NE(st.credit, nullptr);
         // The player picks another level; a later start must keep it.
         st.set("settings", "difficulty", 2);
     }
