@@ -194,6 +194,12 @@ void GameControls::startShakeCountdown() {
 void GameControls::stopShakeCountdown() {
     if (countdown_) host_.controlTimers().cancel(countdown_);
     countdown_ = {};
+    // a wiggle under way stops too, or its last move would start the countdown again
+    if (wiggling_) {
+        host_.runtime().transitions().cancel(wiggle_);
+        wiggling_ = false;
+        cheats_->x = restX_;
+    }
 }
 
 bool GameControls::shakeCountdownPending() const {
@@ -202,14 +208,16 @@ bool GameControls::shakeCountdownPending() const {
 
 void GameControls::shake() {
     ++shakes_;
-    host_.runtime().transitions().cancelAll(cheats_.get());
+    host_.runtime().transitions().cancel(wiggle_);
     cheats_->x = restX_;
+    wiggling_ = true;
     shakeStep(0);
 }
 
 // Four moves of 50 ms: right, back, right, back; then the countdown begins again.
 void GameControls::shakeStep(int n) {
     if (n == 4) {
+        wiggling_ = false;
         startShakeCountdown();
         return;
     }
@@ -220,7 +228,7 @@ void GameControls::shakeStep(int n) {
     p.onComplete = [this, alive, n] {
         if (!alive.expired()) shakeStep(n + 1);
     };
-    host_.runtime().transitions().to(cheats_, std::move(p));
+    wiggle_ = host_.runtime().transitions().to(cheats_, std::move(p));
 }
 
 void GameControls::describe(nlohmann::json& out) const {

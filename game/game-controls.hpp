@@ -88,6 +88,8 @@ private:
     ButtonPtr pause_;
     ListButtonPtr config_, cheats_;
     engine::Timer countdown_;
+    engine::Transition wiggle_;
+    bool wiggling_ = false;
     float restX_ = 0;
     int shakes_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -118,12 +118,13 @@ TEST_F(ControlsTest, SpotPlacesALoosePieceAndScoresIt) {
 TEST_F(ControlsTest, CheatButtonWigglesAfterTenIdleSeconds) {
     auto& cheats = g->controls()->cheatList();
     const float rest = cheats->x;
+    g->turnMenuOff();  // the countdown begins again now
     rig.harness->advance(9900);
     EXPECT_EQ(g->controls()->shakes(), 0);
     rig.harness->advance(125);
     EXPECT_EQ(g->controls()->shakes(), 1);
     EXPECT_GT(cheats->x, rest);
-    rig.harness->advance(200);
+    rig.harness->advance(400);  // four moves of 50 ms, each begun at a frame
     EXPECT_FLOAT_EQ(cheats->x, rest);
     rig.harness->advance(10000);
     EXPECT_EQ(g->controls()->shakes(), 2);

@@ -133,10 +133,12 @@ TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
     rig.harness->advance(2000);
     EXPECT_TRUE(g->objTimer()->running());
 
-    while (g->gameOn() && rig.harness->clock().now() < 1e6) {
+    for (int n = 0; n < 40 && g->gameOn(); ++n) {
+        const int before = g->objPoints()->piecesPlaced();
         g->controls()->useCheat("spot");
-        rig.harness->advance(600);
+        rig.until([&] { return g->objPoints()->piecesPlaced() > before; }, 5000);
     }
+    rig.harness->advance(1500);
     ASSERT_FALSE(g->gameOn());
     const std::size_t alerts = rig.harness->pendingAlerts().size();
     rig.harness->suspend();
@@ -159,9 +161,10 @@ TEST(GameScene, LastPieceHidesControlsAndShowsTheOverlayASecondLater) {
 
     // the rest by the spot cheat, the last one wherever it lies
     const int pieces = g->sizePuzzle();
-    while (g->objPoints()->piecesPlaced() < pieces - 1) {
+    for (int n = 0; n < 40 && g->objPoints()->piecesPlaced() < pieces - 1; ++n) {
+        const int before = g->objPoints()->piecesPlaced();
         g->controls()->useCheat("spot");
-        rig.until([&] { return !g->objPoints()->counting(); }, 1500);
+        rig.until([&] { return g->objPoints()->piecesPlaced() > before; }, 5000);
     }
     rig.harness->advance(1000);
     EXPECT_TRUE(g->gameOn());
