@@ -1,0 +1,95 @@
+// The game scene's costs: building a Hard game on a 2048 x 1152 picture until its first
+// frame is drawn (decoding included), and one frame of a running Hard game at 1280 x 720.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/start-up.hpp"
+#include "engine/testing/harness.hpp"
+#include "game/game-initialize.hpp"
+
+using namespace tilsora;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHardId = 3;
+
+struct Started {
+    std::unique_ptr<engine::Harness> harness;
+    std::unique_ptr<App> app;
+    Started() {
+        engine::HarnessOptions ho;
+        ho.contentWidth = 570;
+        ho.contentHeight = 320;
+        ho.pixelWidth = 1280;
+        ho.pixelHeight = 720;
+        harness = std::make_unique<engine::Harness>(ho);
+        CommandLine options;
+        engine::SystemConfig sc;
+        sc.documentsDirectory = harness->documentsDir().string();
+        sc.resourcesDirectory = TILSORA_RESOURCES_DIR;
+        sc.temporaryDirectory = harness->temporaryDir().string();
+        sc.cachesDirectory = harness->cachesDir().string();
+        sc.screenWidth = 1280;
+        sc.screenHeight = 720;
+        sc.appVersion = "1.0";
+        sc.language = "en";
+        app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
+        harness->advance(100);
+        app->settings->set("settings", "difficulty", kHardId);
+        // the 2048 x 1152 twin of a built-in picture, as a picture of its own
+        const fs::path dir = harness->documentsDir() / "images/puzzleImages";
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(TILSORA_RESOURCES_DIR) / "images/puzzleImages/Animals01@2x.jpg", dir / "Big.jpg",
+                      fs::copy_options::overwrite_existing);
+    }
+    ~Started() {
+        harness.reset();
+        app.reset();
+    }
+    // A copy under a new name: the texture cache knows no such path, so it is decoded again.
+    std::string copy(int n) {
+        const fs::path dir = harness->documentsDir() / "images/puzzleImages";
+        const std::string name = "Big" + std::to_string(n);
+        fs::copy_file(dir / "Big.jpg", dir / (name + ".jpg"), fs::copy_options::overwrite_existing);
+        return name;
+    }
+    void open(const std::string& name = "Big") {
+        engine::SceneOptions o;
+        o.params.values = {{"name", name}, {"sys", "documents"}};
+        app->runtime.scenes().gotoScene(kGameSceneName, o);
+    }
+};
+
+void BM_CreateHardGameUntilFirstFrame(benchmark::State& state) {
+    Started s;
+    int n = 0;
+    std::string name = s.copy(n);
+    for (auto _ : state) {
+        s.open(name);
+        s.harness->step();  // create, show and draw
+        state.PauseTiming();
+        s.app->runtime.scenes().gotoScene("game-opening");
+        s.harness->advance(50);
+        s.app->runtime.scenes().removeScene(kGameSceneName);
+        s.harness->advance(50);
+        name = s.copy(++n);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateHardGameUntilFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RunningHardGameFrame(benchmark::State& state) {
+    Started s;
+    s.open();
+    s.harness->advance(1000);
+    for (auto _ : state) {
+        s.app->runtime.markDirty();
+        s.harness->advance(16);
+    }
+}
+BENCHMARK(BM_RunningHardGameFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
