@@ -206,6 +206,7 @@ nlohmann::json ScriptDriver::describeTree(const DisplayObject& o) {
 nlohmann::json ScriptDriver::dump() const {
     nlohmann::json d;
     d["time"] = clock_.now();
+    d["frames"] = {{"run", runtime_.framesRun()}, {"drawn", runtime_.framesDrawn()}};
     d["tree"] = describeTree(*runtime_.stage());
     const SceneManager& scenes = runtime_.scenes();
     d["scene"] = nameOrNull(scenes.currentName());
