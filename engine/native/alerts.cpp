@@ -72,23 +72,17 @@ GroupPtr Alerts::build(const AlertInfo& info) {
     panel->name = "alertPanel";
     g->insert(panel);
 
-    float y = top + pad;
-    auto title = std::make_shared<Text>(info.title, titleStyle, metrics_);
-    title->setReferencePoint(ReferencePoint::TopCenter);
-    title->x = cx;
-    title->y = y;
-    title->name = "alertTitle";
-    g->insert(title);
-    y += titleSize.y;
-    if (messageSize.y > 0) {
-        y += gap;
-        auto msg = std::make_shared<Text>(info.message, messageStyle, metrics_);
-        msg->setReferencePoint(ReferencePoint::TopCenter);
-        msg->x = cx;
-        msg->y = y;
-        msg->name = "alertMessage";
-        g->insert(msg);
-    }
+    // Title and message hang from their top edge, centred on the panel.
+    auto addText = [&](const std::string& text, const TextStyle& style, float atY, const char* name) {
+        auto t = std::make_shared<Text>(text, style, metrics_);
+        t->setReferencePoint(ReferencePoint::TopCenter);
+        t->x = cx;
+        t->y = atY;
+        t->name = name;
+        g->insert(t);
+    };
+    addText(info.title, titleStyle, top + pad, "alertTitle");
+    if (messageSize.y > 0) addText(info.message, messageStyle, top + pad + titleSize.y + gap, "alertMessage");
     const float buttonsTop = top + panelH - pad - buttonsH;
     const float bw = row ? (panelW - 2 * pad - float(n - 1) * gap) / float(n) : panelW - 2 * pad;
     std::weak_ptr<int> alive = alive_;
