@@ -5,7 +5,7 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
-#include "game/game-endscore-placeholder.hpp"
+#include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
@@ -29,7 +29,7 @@ void registerScenes(App& app) {
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
     scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
-    scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScorePlaceholder>(app); });
+    scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
 }
 
 namespace {
