@@ -7,6 +7,7 @@
 #include "catalogue/game-opening.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
+#include "game/game-options.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
@@ -29,6 +30,7 @@ void registerScenes(App& app) {
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
     scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
+    scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
     scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
 }
 

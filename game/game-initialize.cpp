@@ -293,16 +293,12 @@ void GameScene::pausegame() {
                        {"imageTitle", imageCode_},
                        {"isVertical", vertical_}};
     if (manager().gotoScene(kOptionsScene, o)) return;
-    // Without a pause scene the game waits under an alert and goes on when it is answered.
-    inputOn_ = false;
-    stopShakeCountdown();
-    app_.runtime.alerts().show(app_.globals.gameName, "Paused", {"Ok"}, [this](int) {
-        inputOn_ = true;
-        if (!gameOn_) return;
+    // No pause screen to show: rather than freeze, the game goes on.
+    app_.print("game scene: no pause scene registered");
+    if (gameOn_) {
         objTimer_->timerOn();
         objPoints_->start();
-        startShakeCountdown();
-    });
+    }
 }
 
 void GameScene::leaveSoon(const std::string& reason) {

@@ -127,10 +127,11 @@ TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
     rig.harness->resume();
     rig.harness->advance(3000);
     EXPECT_EQ(g->objTimer()->getMasterTimer(), stopped);
-    // the pause waits for the player; answering it goes on with the game
-    ASSERT_FALSE(rig.harness->pendingAlerts().empty());
-    rig.harness->answer(1);
+    // the pause screen waits for the player; the back key there goes on with the game
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), "game-options");
+    rig.harness->key("back");
     rig.harness->advance(2000);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
     EXPECT_TRUE(g->objTimer()->running());
 
     for (int n = 0; n < 40 && g->gameOn(); ++n) {

@@ -1,0 +1,192 @@
+#include "game/game-options.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app.hpp"
+#include "app/library-reloadScene.hpp"
+#include "engine/scene/scene-manager.hpp"
+#include "game/game-initialize.hpp"
+#include "i18n/library-translator.hpp"
+#include "net/qel-analytics.hpp"
+
+namespace tilsora {
+
+namespace fs = std::filesystem;
+
+// Named rather than anonymous: the unity build puts this file in one unit with others.
+namespace pause_screen {
+
+constexpr const char* kGrayBack = "back-button-gray";
+constexpr float kButtonScale = 0.8f;
+constexpr float kPictureFill = 0.8f;
+constexpr const char* kPickPuzzle = "game-pickPuzzle";
+constexpr const char* kOpening = "game-opening";
+
+// The picture's path comes back from the game scene; still, it must stay below its
+// directory before it is read.
+bool safeRelativePath(const std::string& path) {
+    if (path.empty()) return false;
+    const fs::path p(path);
+    if (p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f || c == '\\') return false;
+    return true;
+}
+
+}  // namespace pause_screen
+
+OptionsScene::~OptionsScene() { removeListener(); }
+
+std::string OptionsScene::pictureDirectory(const std::string& sys) const {
+    const std::string resources = app_.system->resourcesDirectory();
+    const std::string documents = app_.system->documentsDirectory();
+    if (sys == "resources" || sys == resources) return resources;
+    if (sys == "documents" || sys == documents) return documents;
+    return {};
+}
+
+ButtonPtr OptionsScene::makeButton(const UiKit& kit, const char* icon, void (OptionsScene::*action)()) {
+    ButtonPtr b = kit.createButtomQALT(pause_screen::kGrayBack, std::string(icon), [this, action](const ButtonEvent& e) -> std::optional<bool> {
+        if (!inputOn_) return false;
+        if (e.phase == "release") (this->*action)();
+        return true;
+    });
+    b->xScale *= pause_screen::kButtonScale;
+    b->yScale *= pause_screen::kButtonScale;
+    return b;
+}
+
+void OptionsScene::create(engine::Group& view, const engine::SceneParams& params) {
+    engine::Runtime& rt = app_.runtime;
+    const float W = rt.contentWidth(), H = rt.contentHeight();
+    imageTitle_ = params.getString("imageTitle");
+    sys_ = params.getString("sys");
+    const auto& v = params.values;
+    vertical_ = v.contains("isVertical") && v["isVertical"].is_boolean() && v["isVertical"].get<bool>();
+    engine::Display* display = rt.display();
+    if (!display) return;
+
+    // The whole picture, never turned, filling most of the screen.
+    const std::string imagePath = params.getString("imagePath");
+    const std::string dir = pictureDirectory(sys_);
+    if (!dir.empty() && pause_screen::safeRelativePath(imagePath)) {
+        picture_ = display->newImage((fs::path(dir) / imagePath).string());
+        if (picture_->loaded && picture_->naturalWidth > 0 && picture_->naturalHeight > 0) {
+            const float scale = pause_screen::kPictureFill * std::min(H / float(picture_->naturalHeight),
+                                                        W / float(picture_->naturalWidth));
+            picture_->xScale = picture_->yScale = scale;
+            picture_->x = 0.5f * W;
+            picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
+            picture_->name = "picture";
+            view.insert(picture_);
+        } else {
+            app_.print("pause scene: picture cannot be read:", imagePath);
+            picture_.reset();
+        }
+    }
+
+    // Leave, restart, resume from left to right; turned a quarter in the vertical layout
+    // so that resume is at the top.
+    UiKit kit(*display, rt.transitions(), rt.touches(), W, H, app_.resourcePath("images"));
+    resume_ = makeButton(kit, "buttom-play-off.png", &OptionsScene::resume);
+    restart_ = makeButton(kit, "buttom-replay-off.png", &OptionsScene::restart);
+    leave_ = makeButton(kit, "buttom-exit-off.png", &OptionsScene::leave);
+    resume_->name = "resume";
+    restart_->name = "restart";
+    leave_->name = "leave";
+    resume_->x = 0.1f * W;
+    leave_->x = -0.1f * W;
+    row_ = std::make_shared<engine::Group>();
+    row_->name = "buttonRow";
+    row_->insert(leave_);
+    row_->insert(restart_);
+    row_->insert(resume_);
+    if (vertical_) {
+        row_->rotation = -90;
+        row_->x = 0.9f * W;
+        row_->y = 0.5f * H;
+    } else {
+        row_->x = 0.5f * W;
+        row_->y = 0.93f * H;
+    }
+    view.insert(row_);
+}
+
+void OptionsScene::willShow(const engine::SceneParams&) {
+    inputOn_ = true;
+    removeListener();
+    keyListener_ = app_.runtime.listeners().addKeyListener([this](const engine::KeyEvent& k) { return onKey(k); });
+}
+
+void OptionsScene::willHide() {
+    inputOn_ = false;
+    removeListener();
+}
+
+void OptionsScene::destroy() {
+    inputOn_ = false;
+    removeListener();
+}
+
+void OptionsScene::removeListener() {
+    if (keyListener_) app_.runtime.listeners().remove(keyListener_);
+    keyListener_ = 0;
+}
+
+bool OptionsScene::onKey(const engine::KeyEvent& key) {
+    // an alert on top (restart or leave being asked) answers first
+    if (!inputOn_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
+    if (key.phase == engine::KeyPhase::Up) resume();
+    return true;
+}
+
+void OptionsScene::resume() {
+    // The game scene is entered again as it was left and starts its clock once more.
+    if (manager().isLoaded(kGameSceneName)) {
+        manager().gotoScene(kGameSceneName);
+        return;
+    }
+    // Nothing to go back to (the game was unloaded meanwhile): the pictures are next best.
+    if (!manager().gotoScene(pause_screen::kPickPuzzle)) manager().gotoScene(pause_screen::kOpening);
+}
+
+void OptionsScene::restart() {
+    const Translator* tr = app_.translator.get();
+    const std::string text = tr ? tr->getString("Game_Restart") : "Game_Restart";
+    const std::string yes = tr ? tr->getString("General_Yes") : "Yes";
+    const std::string cancel = tr ? tr->getString("General_Cancel") : "Cancel";
+    inputOn_ = false;  // the alert is modal; nothing here acts until it is answered
+    app_.runtime.alerts().show(app_.globals.gameName, text, {yes, cancel}, [this](int button) {
+        if (button != 1) {
+            inputOn_ = true;
+            return;
+        }
+        if (app_.analytics) app_.analytics->logEvent("Replay", {{"img", imageTitle_}, {"type", "midOfGame"}});
+        app_.runtime.indicators().setActivityIndicator(true);
+        engine::SceneOptions o;
+        o.params.values["sceneName"] = kGameSceneName;
+        o.params.values["reloadOptions"] = {
+            {"effect", "zoomInOut"}, {"time", 500}, {"params", {{"name", imageTitle_}, {"sys", sys_}}}};
+        manager().gotoScene(kReloadSceneName, o);
+    });
+}
+
+void OptionsScene::leave() {
+    if (auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName))) {
+        game->leaveSoon("pause");
+        return;
+    }
+    if (!manager().gotoScene(pause_screen::kPickPuzzle)) manager().gotoScene(pause_screen::kOpening);
+}
+
+void OptionsScene::describe(nlohmann::json& out) const {
+    out["buttonsOn"] = inputOn_;
+    out["imageTitle"] = imageTitle_;
+    out["isVertical"] = vertical_;
+    out["pictureShown"] = picture_ != nullptr;
+}
+
+}  // namespace tilsora
