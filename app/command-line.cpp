@@ -51,6 +51,7 @@ std::string usageText() {
            "  --epoch SECONDS           start time of the manual clock\n"
            "  --goto SCENE [k=v ...]    open SCENE with parameters after start-up\n"
            "  --fullscreen              fill the screen\n"
+           "  --exit-after-first-frame  print \"first frame\" once start-up has drawn, then exit\n"
            "  --help                    this text\n";
 }
 
@@ -75,6 +76,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--exit-after-first-frame") {
+            o.exitAfterFirstFrame = true;
         } else if (a == "--data-dir" || a == "--resources-dir" || a == "--device-model" ||
                    a == "--platform-name" || a == "--app-version" || a == "--language" ||
                    a == "--store" || a == "--content-server" || a == "--script") {

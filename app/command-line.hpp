@@ -25,6 +25,9 @@ struct CommandLine {
     std::string gotoScene;
     std::map<std::string, std::string> gotoParams;
     bool fullscreen = false;
+    // Draw start-up's first frame, say "first frame" on standard output, and exit: how the
+    // start-up benchmark sees the moment the player first sees something.
+    bool exitAfterFirstFrame = false;
     std::optional<long long> epoch;  // start of the manual clock, seconds
     bool help = false;
 };

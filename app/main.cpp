@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
-    if (!options.script.empty() && !options.headless) {
-        std::fprintf(stderr, "tilsora: --script: runs only with --headless\n");
+    if (!options.script.empty() && (!options.headless || options.exitAfterFirstFrame)) {
+        std::fprintf(stderr, "tilsora: --script: runs only with --headless (and not with --exit-after-first-frame)\n");
         return 2;
     }
 
@@ -113,7 +113,14 @@ int main(int argc, char** argv) {
     }
 
     int code = 0;
-    if (options.headless) {
+    if (options.exitAfterFirstFrame) {
+        // The first frame that reaches the screen (or the offscreen target), then out.
+        bool drew = false;
+        for (int i = 0; i < 100 && !drew; ++i) drew = runtime->step();
+        if (drew) std::fputs("first frame\n", stdout);
+        std::fflush(stdout);
+        code = drew ? 0 : 1;
+    } else if (options.headless) {
         engine::ScriptDriver driver(*runtime, *manual);
         App& a = *app;
         driver.addDumpSection("globals", [&a](nlohmann::json& out) { out = a.globals; });

@@ -67,9 +67,17 @@ std::string encodeUtf8(const std::u32string& s) {
     return out;
 }
 
-FontService::FontService() {
-    config_ = FcInitLoadConfigAndFonts();
-    ttfReady_ = TTF_Init() == 0;  // counted by SDL_ttf: each service keeps its own hold
+// Fontconfig and SDL_ttf start on the first text, not with the renderer: reading the
+// font configuration and caches is a good part of start-up, and the first frame has no text.
+FontService::FontService() = default;
+
+bool FontService::ready() const {
+    if (!started_) {
+        started_ = true;
+        config_ = FcInitLoadConfigAndFonts();
+        ttfReady_ = TTF_Init() == 0;  // counted by SDL_ttf: each service keeps its own hold
+    }
+    return config_ != nullptr;
 }
 
 FontService::~FontService() {
@@ -81,7 +89,7 @@ FontService::~FontService() {
 
 FontService::FaceFile FontService::match(const std::string& family, bool bold) const {
     FaceFile face;
-    if (!config_) return face;
+    if (!ready()) return face;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -66,8 +66,11 @@ private:
     int lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32string& text) const;
     Layout layout(const std::string& text, const TextStyle& style, float scale) const;
 
-    FcConfig* config_ = nullptr;
-    bool ttfReady_ = false;
+    bool ready() const;  // starts fontconfig and SDL_ttf once
+
+    mutable bool started_ = false;
+    mutable FcConfig* config_ = nullptr;
+    mutable bool ttfReady_ = false;
     float scale_ = 1;
     mutable std::map<std::pair<std::string, bool>, std::vector<FaceFile>> chains_;
     mutable std::map<std::pair<FaceFile, int>, TTF_Font*> open_;

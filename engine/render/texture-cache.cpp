@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -52,6 +54,13 @@ bool readHeaderSize(const std::string& path, int& w, int& h) {
     return false;
 }
 
+// Decodings under way at once: start-up and a game ask for a handful of files together;
+// more threads would only compete for the same cores.
+constexpr std::size_t kMaxDecodingAhead = 4;
+// A file decoded ahead but not drawn for this many frames is let go (its image was hidden
+// or removed); drawing it later decodes it again.
+constexpr long long kDecodedKeepFrames = 300;
+
 }  // namespace
 
 std::string twinPath(const std::string& path) {
@@ -65,7 +74,36 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : re
 
 TextureCache::~TextureCache() { clear(); }
 
+void TextureCache::dropDecoded(bool all) {
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+        Decoding& d = it->second;
+        const bool ready = d.surface.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (all || (ready && d.askedAt + kDecodedKeepFrames < frame_)) {
+            if (SDL_Surface* s = d.surface.get()) SDL_FreeSurface(s);  // waits for a running decode
+            it = decoding_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::decodeAhead(const std::string& path) {
+    if (path.empty() || entries_.count(path) || decoding_.count(path) || failed_.count(path)) return;
+    if (decoding_.size() >= kMaxDecodingAhead) return;  // decoded when drawn, as before
+    Decoding d;
+    d.askedAt = frame_;
+    try {
+        // IMG_Load reads and decodes one file with its own state: safe beside the main
+        // thread. Textures are made on the main thread only, in get().
+        d.surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: decoded when drawn
+    }
+    decoding_.emplace(path, std::move(d));
+}
+
 void TextureCache::clear() {
+    dropDecoded(true);
     for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
     headers_.clear();
@@ -106,6 +144,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
             // the 1x size when the 1x file is there, else half the twin
             out.width = base.exists ? base.width : (t.width + 1) / 2;
             out.height = base.exists ? base.height : (t.height + 1) / 2;
+            decodeAhead(twin);
             return out;
         }
     }
@@ -113,11 +152,13 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
     out.loaded = base.exists;
     out.width = base.width;
     out.height = base.height;
+    if (out.loaded) decodeAhead(path);
     return out;
 }
 
 const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame) {
     if (path.empty()) return nullptr;
+    frame_ = std::max(frame_, frame);
     auto it = entries_.find(path);
     if (it != entries_.end()) {
         it->second.lastUsed = frame;
@@ -126,7 +167,13 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     const auto f = failed_.find(path);
     if (f != failed_.end() && f->second == fileStamp(path)) return nullptr;
 
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Surface* surface = nullptr;
+    if (auto d = decoding_.find(path); d != decoding_.end()) {
+        surface = d->second.surface.get();
+        decoding_.erase(d);
+    } else {
+        surface = IMG_Load(path.c_str());
+    }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     if (!texture) {
         if (surface) SDL_FreeSurface(surface);
@@ -149,6 +196,8 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
 }
 
 void TextureCache::trim(long long frame) {
+    frame_ = std::max(frame_, frame);
+    dropDecoded(false);
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)

@@ -1,12 +1,16 @@
 #pragma once
 // Image files decoded once into one texture per file path, shared by every image that
 // shows it. Least recently drawn textures are released when the total grows past a budget.
+// Asking for an image's size starts decoding its file on a worker thread, so that by the
+// time the image is first drawn its pixels are usually ready and only the upload is left.
 #include <cstddef>
+#include <future>
 #include <string>
 #include <unordered_map>
 
 #include "engine/render/renderer.hpp"
 
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -39,6 +43,8 @@ public:
 
     int count() const { return int(entries_.size()); }
     std::size_t bytes() const { return bytes_; }
+    // Files being decoded ahead of their first draw (or decoded and not yet drawn).
+    int decodingCount() const { return int(decoding_.size()); }
 
 private:
     struct Header {
@@ -47,6 +53,8 @@ private:
         long long stamp = 0;  // modification time the answer was read at
     };
     const Header& header(const std::string& path);
+    void decodeAhead(const std::string& path);
+    void dropDecoded(bool all);
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
@@ -54,6 +62,12 @@ private:
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, Header> headers_;
     std::unordered_map<std::string, long long> failed_;  // path -> modification time tried
+    struct Decoding {
+        std::future<SDL_Surface*> surface;
+        long long askedAt = 0;  // frame
+    };
+    std::unordered_map<std::string, Decoding> decoding_;
+    long long frame_ = 0;  // the latest frame seen
 };
 
 }  // namespace engine
