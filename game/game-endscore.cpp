@@ -265,7 +265,8 @@ void EndScoreScene::stop() {
 }
 
 bool EndScoreScene::onKey(const engine::KeyEvent& key) {
-    if (!active_ || leaving_ || key.keyName != "back") return false;
+    // an alert on top (where to save, the rating) is answered first
+    if (!active_ || leaving_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
     if (key.phase == engine::KeyPhase::Up) toMenu();
     return true;
 }
@@ -353,20 +354,19 @@ void EndScoreScene::askWhereToSave() {
 }
 
 void EndScoreScene::saveToAlbum() {
+    // Saving needs no chooser, only somewhere to write: the album's presence test is about
+    // picking photos from it, so it is not asked here.
     engine::PhotoLibrary* photos = app_.native.photos.get();
-    if (!photos || !photos->hasAlbum()) {
-        app_.print("end of game: no photo album");
-        return;
-    }
-    const engine::AlbumSaveResult r = photos->saveToAlbum(savedPicturePath());
+    const engine::AlbumSaveResult r = photos ? photos->saveToAlbum(savedPicturePath()) : engine::AlbumSaveResult{};
     if (!r.ok) {
-        // The player is not told it was saved when it was not.
+        // The player is told it failed rather than that it was saved.
         app_.print("end of game: the album refused the picture", r.error);
+        showNotice("SavePuzzle_PuzzleNotSaved");
         return;
     }
-    timers().performWithDelay(kSavedAlertMs, [this] {
-        app_.runtime.alerts().show(app_.globals.gameName, text("SavePuzzle_PuzzleSaved"), {text("General_OK")},
-                                   nullptr);
+    std::weak_ptr<int> alive = alive_;
+    timers().performWithDelay(kSavedAlertMs, [this, alive] {
+        if (!alive.expired()) showNotice("SavePuzzle_PuzzleSaved");
     });
 }
 
@@ -377,7 +377,14 @@ void EndScoreScene::sendByMail() {
     m.body = text("SavePuzzle_EmailContent");
     m.attachment = savedPicturePath();
     m.attachmentType = "jpg";
-    if (!mailer || !mailer->isAvailable() || !mailer->compose(m)) app_.print("end of game: no mail composer");
+    if (!mailer || !mailer->isAvailable() || !mailer->compose(m)) {
+        app_.print("end of game: no mail composer");
+        showNotice("SavePuzzle_NoEmail");
+    }
+}
+
+void EndScoreScene::showNotice(const char* key) {
+    app_.runtime.alerts().show(app_.globals.gameName, text(key), {text("General_OK")}, nullptr);
 }
 
 void EndScoreScene::describe(json& out) const {

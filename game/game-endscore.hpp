@@ -84,6 +84,8 @@ private:
     void askWhereToSave();
     void saveToAlbum();
     void sendByMail();
+    // A message with an OK button, its text looked up by key.
+    void showNotice(const char* key);
 
     App& app_;
     nlohmann::json result_;

@@ -159,7 +159,9 @@ void OptionsScene::restart() {
     const std::string yes = tr ? tr->getString("General_Yes") : "Yes";
     const std::string cancel = tr ? tr->getString("General_Cancel") : "Cancel";
     inputOn_ = false;  // the alert is modal; nothing here acts until it is answered
-    app_.runtime.alerts().show(app_.globals.gameName, text, {yes, cancel}, [this](int button) {
+    std::weak_ptr<int> alive = alive_;
+    app_.runtime.alerts().show(app_.globals.gameName, text, {yes, cancel}, [this, alive](int button) {
+        if (alive.expired()) return;
         if (button != 1) {
             inputOn_ = true;
             return;

@@ -6,6 +6,7 @@
 // Parameters (from the game scene's pausegame): "imagePath" (the picture file below its
 // directory), "sys" (that directory: "resources", "documents" or the full path),
 // "imageTitle" and "isVertical".
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,8 @@ private:
     engine::GroupPtr row_;
     ButtonPtr resume_, restart_, leave_;
     engine::RuntimeListeners::Id keyListener_ = 0;
+    // Guards the restart question's answer, which may come after this scene is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace tilsora

@@ -60,6 +60,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "Wo möchtest du dein Puzzle speichern?"},
     {"SavePuzzle_PuzzleSaved", "Dein Puzzle wurde im Fotoalbum gespeichert."},
     {"SavePuzzle_EmailContent", "Ich habe dieses Puzzle in Tilsora gelöst. Schau es dir an!"},
+    {"SavePuzzle_PuzzleNotSaved", "Dein Puzzle konnte nicht im Fotoalbum gespeichert werden."},
+    {"SavePuzzle_NoEmail", "Es konnte kein E-Mail-Programm geöffnet werden."},
 
     {"Rate_Popup", "Gefällt dir Tilsora? Nimm dir bitte kurz Zeit für eine Bewertung. Danke!"},
     {"Rate_Now", "Jetzt bewerten"},

@@ -68,6 +68,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "Where would you like to save your puzzle?"},
     {"SavePuzzle_PuzzleSaved", "Your puzzle has been saved to the photo album."},
     {"SavePuzzle_EmailContent", "I finished this puzzle in Tilsora. Have a look!"},
+    {"SavePuzzle_PuzzleNotSaved", "Your puzzle could not be saved to the photo album."},
+    {"SavePuzzle_NoEmail", "No e-mail program could be opened."},
 
     // Rating prompt
     {"Rate_Popup", "Enjoying Tilsora? Please take a moment to rate it. Thank you!"},

@@ -60,6 +60,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "¿Dónde quieres guardar tu rompecabezas?"},
     {"SavePuzzle_PuzzleSaved", "Tu rompecabezas se ha guardado en el álbum de fotos."},
     {"SavePuzzle_EmailContent", "He terminado este rompecabezas en Tilsora. ¡Échale un vistazo!"},
+    {"SavePuzzle_PuzzleNotSaved", "No se ha podido guardar tu rompecabezas en el álbum de fotos."},
+    {"SavePuzzle_NoEmail", "No se ha podido abrir ningún programa de correo."},
 
     {"Rate_Popup", "¿Te gusta Tilsora? Dedica un momento a valorarlo. ¡Gracias!"},
     {"Rate_Now", "Valorar ahora"},

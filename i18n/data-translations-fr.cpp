@@ -61,6 +61,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "Où voulez-vous enregistrer votre puzzle\u00A0?"},
     {"SavePuzzle_PuzzleSaved", "Votre puzzle a été enregistré dans l’album photo."},
     {"SavePuzzle_EmailContent", "J’ai terminé ce puzzle dans Tilsora. Jetez-y un œil\u00A0!"},
+    {"SavePuzzle_PuzzleNotSaved", "Votre puzzle n’a pas pu être enregistré dans l’album photo."},
+    {"SavePuzzle_NoEmail", "Aucun programme de messagerie n’a pu être ouvert."},
 
     {"Rate_Popup", "Vous aimez Tilsora\u00A0? Prenez un instant pour lui donner une note. Merci\u00A0!"},
     {"Rate_Now", "Noter maintenant"},

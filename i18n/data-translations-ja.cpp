@@ -60,6 +60,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "パズルの保存先を選んでください。"},
     {"SavePuzzle_PuzzleSaved", "パズルをフォトアルバムに保存しました。"},
     {"SavePuzzle_EmailContent", "Tilsoraでこのパズルを完成させました。見てください！"},
+    {"SavePuzzle_PuzzleNotSaved", "パズルをフォトアルバムに保存できませんでした。"},
+    {"SavePuzzle_NoEmail", "メールアプリを開けませんでした。"},
 
     {"Rate_Popup", "Tilsoraを楽しんでいますか？よろしければ評価をお願いします。ありがとうございます！"},
     {"Rate_Now", "今すぐ評価"},

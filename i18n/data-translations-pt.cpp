@@ -60,6 +60,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "Onde você quer salvar seu quebra-cabeça?"},
     {"SavePuzzle_PuzzleSaved", "Seu quebra-cabeça foi salvo no álbum de fotos."},
     {"SavePuzzle_EmailContent", "Terminei este quebra-cabeça no Tilsora. Dê uma olhada!"},
+    {"SavePuzzle_PuzzleNotSaved", "Não foi possível salvar seu quebra-cabeça no álbum de fotos."},
+    {"SavePuzzle_NoEmail", "Não foi possível abrir um programa de e-mail."},
 
     {"Rate_Popup", "Está gostando do Tilsora? Reserve um momento para avaliá-lo. Obrigado!"},
     {"Rate_Now", "Avaliar agora"},

@@ -62,6 +62,8 @@ constexpr TranslationEntry kStrings[] = {
     {"SavePuzzle_SavePuzzleTo", "Куда сохранить пазл?"},
     {"SavePuzzle_PuzzleSaved", "Пазл сохранён в фотоальбом."},
     {"SavePuzzle_EmailContent", "Этот пазл собран в Tilsora. Посмотрите!"},
+    {"SavePuzzle_PuzzleNotSaved", "Не удалось сохранить пазл в фотоальбом."},
+    {"SavePuzzle_NoEmail", "Не удалось открыть почтовую программу."},
 
     {"Rate_Popup", "Нравится Tilsora? Пожалуйста, найдите минутку, чтобы оценить игру. Спасибо!"},
     {"Rate_Now", "Оценить"},

@@ -1,5 +1,7 @@
 #include "progress/library-rating.hpp"
 
+#include <algorithm>
+
 #include "app/library-settings.hpp"
 #include "i18n/library-translator.hpp"
 
@@ -7,7 +9,14 @@ namespace tilsora {
 
 namespace {
 
-int ratingNumber(const json& value) { return value.is_number() ? value.get<int>() : 0; }
+// A count as stored; anything that is not a number reads as 0, as a missing key does, and a
+// number far out of range is held at the edge rather than converted wildly.
+int ratingNumber(const json& value) {
+    if (!value.is_number()) return 0;
+    const double v = value.get<double>();
+    if (!(v == v)) return 0;
+    return int(std::clamp(v, -1e9, 1e9));
+}
 
 std::string ratingText(const Translator* translator, const char* key) {
     return translator ? translator->getString(key) : std::string(key);

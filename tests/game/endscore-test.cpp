@@ -1,0 +1,480 @@
+// The end-of-game overlay above a real finished game: its score lines and their reveal,
+// the panel in both layouts, replay, the way back to the menu, the rating prompt's timing
+// and the saved picture of the assembled board.
+#include "game-scene-rig.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
+#include <cmath>
+
+#include "app/library-reloadScene.hpp"
+#include "engine/native/native-doubles.hpp"
+#include "game/game-controls.hpp"
+#include "game/game-endscore.hpp"
+#include "game/library-stars.hpp"
+#include "i18n/library-translator.hpp"
+#include "progress/library-rating.hpp"
+#include "ui/library-ui.hpp"
+
+using namespace tilsora;
+using namespace tilsora::testing_support;
+
+namespace {
+
+constexpr engine::Color kWhite{255, 255, 255, 255}, kYellow{255, 246, 0, 255}, kTotal{225, 235, 112, 255};
+
+// A result record as the runner hands it over.
+json resultRecord(int pieces, int fast, int timeBonus, bool record, int best) {
+    return {{"p_score_pieces", pieces},
+            {"p_score_fast", fast},
+            {"p_score_finaltime", timeBonus},
+            {"p_score_total", pieces + fast + timeBonus},
+            {"p_savedParameters",
+             {{"response", "top10"}, {"stars", 2}, {"tops", {{"score", record}, {"scoreMax", best}, {"timer", false}}}}}};
+}
+
+// A scene that stands in for the category menu where a test needs one.
+class MenuStandIn : public engine::Scene {};
+
+struct EndRig {
+    GameRig rig;
+    GameScene* game = nullptr;
+    engine::FakePhotoLibrary* photos = nullptr;
+    engine::FakeMailer* mailer = nullptr;
+    engine::FakeUrlOpener* urls = nullptr;
+
+    explicit EndRig(float width = 480, float height = 320) : rig(width, height) {
+        auto p = std::make_unique<engine::FakePhotoLibrary>();
+        auto m = std::make_unique<engine::FakeMailer>();
+        auto u = std::make_unique<engine::FakeUrlOpener>();
+        photos = p.get(), mailer = m.get(), urls = u.get();
+        rig.app->native.photos = std::move(p);
+        rig.app->native.mailer = std::move(m);
+        rig.app->native.urls = std::move(u);
+    }
+    engine::SceneManager& scenes() { return rig.app->runtime.scenes(); }
+    std::string text(const char* key) const { return rig.app->translator->getString(key); }
+    EndScoreScene* overlay() { return dynamic_cast<EndScoreScene*>(scenes().overlay()); }
+
+    // A new game; one left behind (the stand-in menu keeps it) is unloaded first.
+    GameScene* open(const std::string& name, const std::string& sys) {
+        if (scenes().isLoaded(kGameSceneName) && scenes().currentName() != kGameSceneName) {
+            scenes().removeScene(kGameSceneName);
+            rig.harness->advance(20);
+        }
+        return rig.open(name, sys);
+    }
+    // The game ends with this result, as the score ends it; waits for the overlay.
+    EndScoreScene* endWith(const json& result, const std::string& name = "Animals01", const std::string& sys = "resources") {
+        game = open(name, sys);
+        if (!game) return nullptr;
+        game->objTimer()->stop();
+        game->endGame(result);
+        rig.until([&] { return overlay() != nullptr; }, 3000);
+        return overlay();
+    }
+    // Every piece snapped as the spot cheat snaps one; waits for the overlay.
+    EndScoreScene* finishGame(const std::string& name = "Animals01", const std::string& sys = "resources") {
+        game = open(name, sys);
+        if (!game) return nullptr;
+        for (const PiecePtr& p : game->PieceGroup()) {
+            if (p->getActiveSide() == game->sideMenu()) p->ChangeSides();
+            p->moveToRightPosition();
+        }
+        rig.until([&] { return overlay() != nullptr; }, 10000);
+        return overlay();
+    }
+    // Frames of 10 ms: a timer set by a timer comes due only in a later frame.
+    void frames(double ms) {
+        for (double done = 0; done < ms; done += 10) rig.harness->advance(10);
+    }
+    int visibleLines() {
+        int n = 0;
+        for (const auto& l : overlay()->lines()) n += l->isVisible;
+        return n;
+    }
+};
+
+struct Pixels {
+    SDL_Surface* s = nullptr;
+    explicit Pixels(const std::string& path) {
+        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB24, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Pixels() { SDL_FreeSurface(s); }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+    std::array<int, 3> at(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 3;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+int brightness(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
+
+// The colour of the cell (column i, row j) of the picture below, 0-based.
+std::array<int, 3> cellColour(int i, int j) { return {40 + 50 * i, 30 + 60 * j, 200 - 35 * i}; }
+
+// A picture whose every Easy cell (5 x 4) is a flat colour of its own.
+void writeCellPicture(const std::filesystem::path& dir, const std::string& title) {
+    std::filesystem::create_directories(dir / "images/puzzleImages");
+    const int w = 1000, h = 560;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const SDL_Rect r{i * w / 5, j * h / 4, w / 5, h / 4};
+            const auto c = cellColour(i, j);
+            SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(c[0]), Uint8(c[1]), Uint8(c[2])));
+        }
+    const std::string path = (dir / "images/puzzleImages" / (title + ".jpg")).string();
+    ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+engine::Vec2 centre(const engine::DisplayObject& o) {
+    const engine::Bounds b = o.contentBounds();
+    return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+}  // namespace
+
+TEST(EndScoreLines, RecordOldBestZeroBonusesAndThousands) {
+    EndRig t;
+    const auto text = [&](const char* key) { return t.text(key); };
+    const std::string pieces = t.text("EndGame_AmountOfPieces"), seconds = t.text("EndGame_Seconds");
+
+    // a new record: eight lines, the last says so
+    json record = resultRecord(1000, 950, 1400, true, 3350);
+    record["timer"] = 4;  // the level's minutes, added by the game scene
+    auto lines = endScoreLines(record, text);
+    ASSERT_EQ(lines.size(), 8u);
+    struct Look {
+        float row, size;
+        engine::Color colour;
+    };
+    const Look looks[] = {{0, 1, kWhite}, {1, 1, kYellow}, {2.5f, 1, kWhite}, {3.5f, 1, kYellow},
+                          {5, 1, kWhite}, {6, 1, kYellow}, {8, 1.5f, kTotal}, {9.7f, 1, kWhite}, {10.7f, 1, kWhite}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_FLOAT_EQ(lines[i].row, looks[i].row);
+        EXPECT_FLOAT_EQ(lines[i].size, looks[i].size);
+        EXPECT_EQ(lines[i].color, looks[i].colour);
+    }
+    EXPECT_EQ(lines[0].text, t.text("EndGame_PiecesRight"));
+    EXPECT_EQ(lines[1].text, "  50 pts x 20" + pieces + "1000");
+    EXPECT_EQ(lines[2].text, t.text("EndGame_Fast"));
+    EXPECT_EQ(lines[3].text, "  50 pts x 19" + pieces + "950");
+    EXPECT_EQ(lines[4].text, t.text("EndGame_TimeLeft") + "4" + t.text("EndGame_Minutes"));
+    EXPECT_EQ(lines[5].text, "  10 pts x 140" + seconds + "1400");
+    EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "3,350");
+    EXPECT_EQ(lines[7].text, t.text("EndGame_NewRecord"));
+
+    // no fast placement, past the level's time, an old best above: nine lines
+    json slow = resultRecord(12000, 0, 0, false, 12345);
+    slow["timer"] = 2.5;
+    lines = endScoreLines(slow, text);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[3].text, "  50 pts x 0" + pieces + "0");
+    EXPECT_EQ(lines[4].text, t.text("EndGame_TimeLeft") + "2.5" + t.text("EndGame_Minutes"));
+    EXPECT_EQ(lines[5].text, "  10 pts x 0" + seconds + "0");
+    EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "12,000");
+    EXPECT_EQ(lines[7].text, t.text("EndGame_OldRecord") + "12,345");
+    EXPECT_EQ(lines[8].text, t.text("EndGame_TryAgain"));
+    EXPECT_FLOAT_EQ(lines[8].row, 10.7f);
+
+    // a record of 12345 itself
+    lines = endScoreLines(resultRecord(11000, 1000, 345, true, 12345), text);
+    EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "12,345");
+}
+
+TEST(EndScore, RevealsTheLinesInOrderThenTheStars) {
+    EndRig t;
+    EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, false, 5000));
+    ASSERT_NE(end, nullptr);
+    // the game's own level time in minutes (Easy: 4) and the level id come from the game
+    EXPECT_EQ(end->lines()[4]->text(), t.text("EndGame_TimeLeft") + "4" + t.text("EndGame_Minutes"));
+    ASSERT_EQ(end->lines().size(), 9u);
+    const float u = 320 / 27.77777777777778f;
+    for (std::size_t i = 0; i < 9; ++i) {
+        const float size = i == 6 ? 1.5f : 1;
+        EXPECT_NEAR(end->lines()[i]->style().size, size * u, 1e-3) << i + 1;
+    }
+    // rows: each line's top lies u times its row below the first line's top
+    const float top = end->lines()[0]->contentBounds().yMin;
+    for (auto [i, row] : {std::pair{1, 1.0f}, {2, 2.5f}, {6, 8.0f}, {8, 10.7f}})
+        EXPECT_NEAR(end->lines()[std::size_t(i)]->contentBounds().yMin - top, row * u, 0.5) << i + 1;
+
+    // line n shows at 200 n + 500 ms; checked halfway between reveals
+    const double entered = t.rig.harness->clock().now();
+    for (int shown = 0; shown <= 9; ++shown) {
+        t.rig.harness->advance(entered + 600 + 200 * shown - t.rig.harness->clock().now());
+        EXPECT_EQ(t.visibleLines(), shown) << "at " << 600 + 200 * shown << " ms";
+    }
+    // the stars: none yet at 2450 ms, the first fading in after 2500, all three by 3400
+    const auto& stars = end->stars();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->shownCount(), 2);
+    t.rig.harness->advance(entered + 2450 - t.rig.harness->clock().now());
+    for (const auto& s : stars->children()) EXPECT_EQ(s->alpha, 0);
+    t.rig.harness->advance(entered + 2700 - t.rig.harness->clock().now());
+    EXPECT_GT(stars->children().at(0)->alpha, 0);
+    EXPECT_EQ(stars->children().at(2)->alpha, 0);
+    t.rig.harness->advance(entered + 3500 - t.rig.harness->clock().now());
+    for (const auto& s : stars->children()) EXPECT_FLOAT_EQ(s->alpha, 1);
+}
+
+TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "normal");
+        EndRig t;
+        const float W = 480, H = 320;
+        std::string name = "Animals01", sys = "resources";
+        if (vertical) {
+            writePicture(t.rig.harness->documentsDir(), "Mine", 640, 480);
+            t.rig.app->settings->set("customRotation", "Mine_rotation", 90);
+            name = "Mine", sys = "documents";
+        }
+        EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, true, 2700), name, sys);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(t.game->isVertical(), vertical);
+        t.rig.harness->advance(3000);
+        float linesWidth = 0;
+        for (const auto& l : end->lines()) linesWidth = std::max(linesWidth, l->width);
+        const engine::Bounds sheet = end->panelBackground()->contentBounds();
+        const engine::Vec2 replay = centre(*end->replayButton()), save = centre(*end->saveButton()),
+                           forward = centre(*end->forwardButton()), stars = centre(*end->stars());
+        const engine::Bounds lines = end->lines()[0]->parent()->contentBounds();
+        if (!vertical) {
+            // top-right corner at the screen's, full height, 1.2 times the lines wide
+            EXPECT_NEAR(sheet.xMax, W, 0.5);
+            EXPECT_NEAR(sheet.yMin, 0, 0.5);
+            EXPECT_NEAR(sheet.yMax, H, 0.5);
+            EXPECT_NEAR(sheet.width(), 1.2f * linesWidth, 0.5);
+            const float cx = W - sheet.width() / 2;
+            EXPECT_NEAR((lines.xMin + lines.xMax) / 2, cx, 1.5);
+            EXPECT_NEAR((lines.yMin + lines.yMax) / 2, 0.35f * H, 1.5);
+            EXPECT_NEAR(stars.x, cx, 0.5);
+            EXPECT_NEAR(stars.y, 0.7f * H, 0.5);
+            EXPECT_NEAR(save.x, cx, 0.5);
+            EXPECT_NEAR(replay.x, cx - 0.08f * W, 0.5);
+            EXPECT_NEAR(forward.x, cx + 0.08f * W, 0.5);
+            for (const auto& b : {replay, save, forward}) EXPECT_NEAR(b.y, 0.85f * H, 0.5);
+        } else {
+            // across the top: the whole visible width, as deep as the lines are wide times 1.2
+            EXPECT_NEAR(sheet.xMin, 0, 0.5);
+            EXPECT_NEAR(sheet.xMax, W, 0.5);
+            EXPECT_NEAR(sheet.yMin, 0, 0.5);
+            EXPECT_NEAR(sheet.height(), 1.2f * linesWidth, 0.5);
+            // turned: what lies lower in the panel lies further right, the buttons run upwards
+            EXPECT_LT((lines.xMin + lines.xMax) / 2, stars.x);
+            EXPECT_NEAR(stars.x, W / 2 - H / 2 + 0.7f * H, 0.5);
+            EXPECT_NEAR(save.x, W / 2 - H / 2 + 0.62f * W, 0.5);
+            EXPECT_NEAR(save.y, sheet.height() / 2, 0.5);
+            EXPECT_NEAR(replay.y, save.y + 0.08f * W, 0.5);
+            EXPECT_NEAR(forward.y, save.y - 0.08f * W, 0.5);
+        }
+        // on screen the sheet darkens what lies under it and nothing beside it
+        const std::string before = (t.rig.harness->temporaryDir() / "under.png").string(),
+                          after = (t.rig.harness->temporaryDir() / "over.png").string();
+        ASSERT_TRUE(t.rig.harness->screenshot(after));
+        end->panel()->isVisible = false;
+        t.rig.harness->advance(20);
+        ASSERT_TRUE(t.rig.harness->screenshot(before));
+        Pixels a(after), b(before);
+        ASSERT_TRUE(a.s && b.s);
+        const int inX = int(sheet.xMin + 3), inY = int(sheet.yMax - 3);
+        EXPECT_LT(brightness(a.at(inX, inY)), 0.7 * brightness(b.at(inX, inY)));
+        const int outX = vertical ? int(W / 2) : int(sheet.xMin - 3), outY = vertical ? int(sheet.yMax + 3) : int(H / 2);
+        EXPECT_NEAR(brightness(a.at(outX, outY)), brightness(b.at(outX, outY)), 6);
+    }
+}
+
+TEST(EndScore, ReplayBuildsTheSamePictureAnewThroughTheReloadScene) {
+    EndRig t;
+    EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, true, 2700));
+    ASSERT_NE(end, nullptr);
+    t.rig.harness->advance(2500);
+    t.rig.tapCentre(*end->replayButton());
+    t.rig.harness->advance(20);
+    EXPECT_EQ(t.rig.events("Finished puzzle"),
+              (std::vector<json>{{{"img", "Animals01"}, {"timer", 1200}, {"score", 2700}, {"diff", kEasyId}}}));
+    EXPECT_EQ(t.rig.events("Replay"), (std::vector<json>{{{"img", "Animals01"}, {"type", "endOfGame"}}}));
+    EXPECT_EQ(t.scenes().currentName(), kReloadSceneName);
+    EXPECT_EQ(t.scenes().overlayName(), "");
+    t.rig.until([&] { return t.scenes().currentName() == kGameSceneName && !t.scenes().busy(); }, 3000);
+    GameScene* fresh = t.rig.scene();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->imageCode(), "Animals01");
+    EXPECT_TRUE(fresh->gameOn());
+    EXPECT_TRUE(fresh->groupButtoms()->isVisible);
+    EXPECT_EQ(fresh->objPoints()->piecesPlaced(), 0);
+    EXPECT_LT(fresh->objTimer()->getMasterTimer(), 1000);
+    EXPECT_EQ(t.rig.events("Finished puzzle").size(), 1u);
+}
+
+TEST(EndScore, ForwardButtonAndBackKeyGoToTheMenuOrElseARandomBuiltInPicture) {
+    for (const bool byKey : {false, true})
+        for (const bool menu : {true, false}) {
+            SCOPED_TRACE(std::string(byKey ? "back key" : "forward button") + (menu ? ", menu" : ", no menu"));
+            EndRig t;
+            if (menu) t.scenes().registerScene("game-pickPuzzle", [] { return std::make_unique<MenuStandIn>(); });
+            EndScoreScene* end = t.endWith(resultRecord(1000, 0, 0, false, 3000));
+            ASSERT_NE(end, nullptr);
+            t.rig.harness->advance(1000);
+            if (byKey) {
+                // not from under an alert: that is answered first
+                t.rig.app->runtime.alerts().show("Tilsora", "?", {"Ok"}, nullptr);
+                t.rig.harness->key("back");
+                t.rig.harness->advance(20);
+                EXPECT_EQ(t.scenes().overlay(), end);
+                t.rig.harness->answer(1);
+                t.rig.harness->key("back");
+            } else {
+                t.rig.tapCentre(*end->forwardButton());
+            }
+            t.rig.harness->advance(20);
+            EXPECT_EQ(t.rig.events("Finished puzzle"),
+                      (std::vector<json>{{{"img", "Animals01"}, {"timer", 0}, {"score", 1000}, {"diff", kEasyId}}}));
+            EXPECT_TRUE(t.rig.events("Replay").empty());
+            t.rig.until([&] { return !t.scenes().busy() && t.scenes().currentName() != kReloadSceneName; }, 3000);
+            EXPECT_EQ(t.scenes().overlayName(), "");
+            if (menu) {
+                EXPECT_EQ(t.scenes().currentName(), "game-pickPuzzle");
+            } else {
+                GameScene* next = t.rig.scene();
+                ASSERT_NE(next, nullptr);
+                EXPECT_TRUE(next->gameOn());
+                EXPECT_FALSE(next->failed());
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TILSORA_RESOURCES_DIR) /
+                                                    next->imagePuzzlePath()));
+            }
+        }
+}
+
+TEST(EndScore, RatingPromptOnlyForEndScreensStillShownAfter3400ms) {
+    EndRig t;
+    t.scenes().registerScene("game-pickPuzzle", [] { return std::make_unique<MenuStandIn>(); });
+    Settings& store = *t.rig.app->settings;
+    // Plays a game to its end screen and leaves it after `stayMs`.
+    auto game = [&](double stayMs) {
+        EndScoreScene* end = t.endWith(resultRecord(1000, 0, 0, false, 3000));
+        ASSERT_NE(end, nullptr);
+        t.rig.harness->advance(stayMs);
+        if (t.rig.harness->pendingAlerts().empty()) end->toMenu();
+        t.rig.harness->advance(50);
+    };
+    game(3300);  // left too soon: not counted
+    EXPECT_EQ(store.get("settings", kRatingCountKey), 0);
+    EXPECT_EQ(store.get("settings", kTotalCountKey), 0);
+    for (int n = 1; n <= 3; ++n) game(3500);
+    EXPECT_EQ(store.get("settings", kRatingCountKey), 3);
+    EXPECT_TRUE(t.rig.harness->pendingAlerts().empty());
+
+    // the fourth counted game asks 3400 ms after its end screen came
+    EndScoreScene* end = t.endWith(resultRecord(1000, 0, 0, false, 3000));
+    ASSERT_NE(end, nullptr);
+    t.rig.harness->advance(3380);
+    EXPECT_TRUE(t.rig.harness->pendingAlerts().empty());
+    t.rig.harness->advance(40);
+    const auto alerts = t.rig.harness->pendingAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Tilsora");
+    EXPECT_EQ(alerts[0].message, t.text("Rate_Popup"));
+    EXPECT_EQ(alerts[0].buttons,
+              (std::vector<std::string>{t.text("Rate_Now"), t.text("Rate_Later"), t.text("Rate_No")}));
+    EXPECT_EQ(store.get("settings", kTotalCountKey), 4);
+    t.rig.harness->answer(1);
+    EXPECT_EQ(t.urls->opened, std::vector<std::string>{t.rig.app->globals.flags.storeLink});
+    EXPECT_FALSE(t.rig.app->globals.flags.storeLink.empty());
+    EXPECT_EQ(store.get("settings", kRatingCountKey), 100);
+    EXPECT_EQ(t.rig.events("rating"), (std::vector<json>{{{"type", "ok"}}}));
+    EXPECT_EQ(t.rig.events("rated").size(), 1u);
+    EXPECT_EQ(t.scenes().overlay(), end);  // the end screen stays
+}
+
+TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
+    EndRig t;
+    writeCellPicture(t.rig.harness->documentsDir(), "Cells");
+    EndScoreScene* end = t.finishGame("Cells", "documents");
+    ASSERT_NE(end, nullptr);
+    GameScene* g = t.game;
+    Board* board = g->getBoard();
+    const int home = g->view().indexOf(board);
+    const engine::Bounds frame = board->contentBounds();
+    t.rig.harness->advance(3000);
+    const std::string saved = end->savedPicturePath();
+    EXPECT_EQ(std::filesystem::path(saved), t.rig.harness->temporaryDir() / "savedPuzzle.jpg");
+
+    // Saves once more and answers where to: 1 album, 2 e-mail.
+    auto save = [&](int where) {
+        t.rig.tapCentre(*end->saveButton());
+        EXPECT_EQ(board->parent(), &end->view());  // shown above the panel while it is taken
+        EXPECT_EQ(end->view().indexOf(board), int(end->view().children().size()) - 1);
+        t.frames(230);
+        EXPECT_EQ(board->parent(), &g->view());
+        EXPECT_EQ(g->view().indexOf(board), home);
+        const auto alerts = t.rig.harness->pendingAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, t.text("SavePuzzle_SavePuzzleTo"));
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{t.text("General_Album"), t.text("General_Email")}));
+        t.rig.harness->answer(where);
+        t.frames(150);
+    };
+
+    std::filesystem::create_directories(t.rig.harness->root() / "album");
+    t.photos->albumDirectory = (t.rig.harness->root() / "album").string();
+    save(1);
+    EXPECT_EQ(t.rig.events("SavePuzzle"), (std::vector<json>{{{"image", "Cells"}}}));
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(t.photos->saved, std::vector<std::string>{saved});
+    EXPECT_TRUE(std::filesystem::exists(t.rig.harness->root() / "album/savedPuzzle.jpg"));
+    ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSaved"));
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].buttons, std::vector<std::string>{t.text("General_OK")});
+    t.rig.harness->answer(1);
+
+    // the picture: the frame's size, every cell showing its own colour at its centre
+    {
+        Pixels px(saved);
+        ASSERT_NE(px.s, nullptr);
+        EXPECT_NEAR(px.s->w, frame.width(), 1.5);
+        EXPECT_NEAR(px.s->h, frame.height(), 1.5);
+        const float left = (frame.width() - g->imageWidth()) / 2, top = (frame.height() - g->imageHeight()) / 2;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const auto want = cellColour(i, j);
+                const auto got = px.at(int(left + (i + 0.5f) * g->pieceSizeX()), int(top + (j + 0.5f) * g->pieceSizeY()));
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
+            }
+    }
+
+    // e-mail, then the two ways it can fail: the player hears of each
+    save(2);
+    ASSERT_EQ(t.mailer->composed.size(), 1u);
+    const engine::MailMessage& m = t.mailer->composed[0];
+    EXPECT_TRUE(m.to.empty());
+    EXPECT_EQ(m.subject, t.text("General_Puzzle"));
+    EXPECT_EQ(m.body, t.text("SavePuzzle_EmailContent"));
+    EXPECT_EQ(m.attachment, saved);
+    EXPECT_EQ(m.attachmentType, "jpg");
+    EXPECT_TRUE(t.rig.harness->pendingAlerts().empty());
+
+    t.mailer->available = false;
+    save(2);
+    ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
+    t.rig.harness->answer(1);
+
+    t.photos->albumDirectory = saved;  // a file, not a folder: the album refuses
+    save(1);
+    ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));
+    t.rig.harness->answer(1);
+    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 4u);
+    EXPECT_EQ(t.scenes().overlay(), end);
+}
