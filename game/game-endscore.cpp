@@ -329,7 +329,14 @@ void EndScoreScene::writeSavedPicture() {
     engine::Renderer* renderer = app_.runtime.renderer();
     std::error_code ec;
     fs::create_directories(app_.system->temporaryDirectory(), ec);
-    const bool written = renderer && renderer->capture(*borrowed_, savedPicturePath());
+    // The picture spans the frame: the pieces' images reach beyond it with empty margins
+    // that would come out black in a JPEG.
+    engine::Bounds area = borrowed_->contentBounds();
+    if (auto* board = dynamic_cast<Board*>(borrowed_.get()); board && board->border()) {
+        const engine::Bounds frame = board->border()->contentBounds();
+        if (!frame.empty()) area = frame;
+    }
+    const bool written = renderer && renderer->capture(*borrowed_, savedPicturePath(), area);
     if (!written) app_.print("end of game: the picture could not be written", savedPicturePath());
     timers().performWithDelay(kReturnBoardMs, [this] { returnBoard(); });
     // Nothing to offer when there is no picture.

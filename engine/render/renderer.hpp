@@ -56,6 +56,9 @@ public:
     // path ends in .jpg/.jpeg. The image spans the object's content bounds at the
     // physical pixel scale.
     virtual bool capture(const DisplayObject& object, const std::string& path) = 0;
+    // The same, but the image spans the given area (content units) instead: what lies
+    // outside it is cut off, what the object leaves empty inside it stays transparent.
+    virtual bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) = 0;
 
     // Image files: decoded once, one texture per file, shared by every image showing it.
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.

@@ -355,9 +355,15 @@ bool SdlRenderer::screenshot(const std::string& pngPath) {
 }
 
 bool SdlRenderer::capture(const DisplayObject& object, const std::string& path) {
+    return capture(object, path, object.contentBounds());
+}
+
+bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area) {
     if (!renderer_) return false;
-    const Bounds b = object.contentBounds();
-    if (b.empty()) return false;
+    const Bounds b = area;
+    if (b.empty() || !std::isfinite(b.xMin) || !std::isfinite(b.yMin) || !std::isfinite(b.xMax) ||
+        !std::isfinite(b.yMax))
+        return false;
     const float s = view_.scale;
     const int w = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
     const int h = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));

@@ -30,6 +30,7 @@ public:
     void draw(const DisplayObject& root) override;
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
+    bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) override;
     ImageInfo imageInfo(const std::string& path) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;

@@ -7,7 +7,10 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <thread>
 
 #include "app/library-reloadScene.hpp"
 #include "engine/native/native-doubles.hpp"
@@ -38,21 +41,48 @@ json resultRecord(int pieces, int fast, int timeBonus, bool record, int best) {
 // A scene that stands in for the category menu where a test needs one.
 class MenuStandIn : public engine::Scene {};
 
+// The real album (a folder of the test's own) and the real address opener, whose
+// "xdg-open" is a small script that writes down the address it was given; only mail
+// is a stand-in.
 struct EndRig {
     GameRig rig;
     GameScene* game = nullptr;
-    engine::FakePhotoLibrary* photos = nullptr;
     engine::FakeMailer* mailer = nullptr;
-    engine::FakeUrlOpener* urls = nullptr;
+    std::filesystem::path album, bin;
 
     explicit EndRig(float width = 480, float height = 320) : rig(width, height) {
-        auto p = std::make_unique<engine::FakePhotoLibrary>();
+        album = rig.harness->root() / "album";
+        bin = rig.harness->root() / "bin";
+        std::filesystem::create_directories(bin);
+        {
+            std::ofstream tool(bin / "xdg-open");
+            tool << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.tmp\"\n"
+                 << "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n";
+        }
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        useAlbum(album);
         auto m = std::make_unique<engine::FakeMailer>();
-        auto u = std::make_unique<engine::FakeUrlOpener>();
-        photos = p.get(), mailer = m.get(), urls = u.get();
-        rig.app->native.photos = std::move(p);
+        mailer = m.get();
         rig.app->native.mailer = std::move(m);
-        rig.app->native.urls = std::move(u);
+        rig.app->native.urls = std::make_unique<engine::DesktopUrlOpener>(bin.string());
+    }
+    void useAlbum(const std::filesystem::path& folder) {
+        engine::DesktopPhotoConfig config;
+        config.searchPath = bin.string();
+        config.picturesDirectory = folder.string();
+        rig.app->native.photos = std::make_unique<engine::DesktopPhotoLibrary>(config);
+    }
+    // The addresses the opener handed over, once its helper has run (frames pump it).
+    std::string opened() {
+        const auto file = bin / "opened";
+        for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
+            rig.harness->advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
     }
     engine::SceneManager& scenes() { return rig.app->runtime.scenes(); }
     std::string text(const char* key) const { return rig.app->translator->getString(key); }
@@ -389,8 +419,8 @@ TEST(EndScore, RatingPromptOnlyForEndScreensStillShownAfter3400ms) {
               (std::vector<std::string>{t.text("Rate_Now"), t.text("Rate_Later"), t.text("Rate_No")}));
     EXPECT_EQ(store.get("settings", kTotalCountKey), 4);
     t.rig.harness->answer(1);
-    EXPECT_EQ(t.urls->opened, std::vector<std::string>{t.rig.app->globals.flags.storeLink});
     EXPECT_FALSE(t.rig.app->globals.flags.storeLink.empty());
+    EXPECT_EQ(t.opened(), t.rig.app->globals.flags.storeLink);
     EXPECT_EQ(store.get("settings", kRatingCountKey), 100);
     EXPECT_EQ(t.rig.events("rating"), (std::vector<json>{{{"type", "ok"}}}));
     EXPECT_EQ(t.rig.events("rated").size(), 1u);
@@ -405,7 +435,7 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     GameScene* g = t.game;
     Board* board = g->getBoard();
     const int home = g->view().indexOf(board);
-    const engine::Bounds frame = board->contentBounds();
+    const engine::Bounds frame = board->border()->contentBounds();
     t.rig.harness->advance(3000);
     const std::string saved = end->savedPicturePath();
     EXPECT_EQ(std::filesystem::path(saved), t.rig.harness->temporaryDir() / "savedPuzzle.jpg");
@@ -426,13 +456,10 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
         t.frames(150);
     };
 
-    std::filesystem::create_directories(t.rig.harness->root() / "album");
-    t.photos->albumDirectory = (t.rig.harness->root() / "album").string();
     save(1);
     EXPECT_EQ(t.rig.events("SavePuzzle"), (std::vector<json>{{{"image", "Cells"}}}));
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(t.photos->saved, std::vector<std::string>{saved});
-    EXPECT_TRUE(std::filesystem::exists(t.rig.harness->root() / "album/savedPuzzle.jpg"));
+    EXPECT_EQ(std::filesystem::file_size(t.album / "savedPuzzle.jpg"), std::filesystem::file_size(saved));
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSaved"));
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].buttons, std::vector<std::string>{t.text("General_OK")});
@@ -451,6 +478,12 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
                 const auto got = px.at(int(left + (i + 0.5f) * g->pieceSizeX()), int(top + (j + 0.5f) * g->pieceSizeY()));
                 for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
             }
+        // up to its edges: no empty margin around the frame
+        const int midY = int(top + 0.5f * g->pieceSizeY());
+        for (auto [x, i] : {std::pair{2, 0}, {px.s->w - 3, 4}}) {
+            const auto got = px.at(x, midY), want = cellColour(i, 0);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 24) << "edge " << x;
+        }
     }
 
     // e-mail, then the two ways it can fail: the player hears of each
@@ -470,7 +503,7 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
     t.rig.harness->answer(1);
 
-    t.photos->albumDirectory = saved;  // a file, not a folder: the album refuses
+    t.useAlbum(saved);  // a file, not a folder: the album refuses
     save(1);
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));

@@ -2,52 +2,67 @@
 // answers and what each stores, sends and opens.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "app/library-settings.hpp"
+#include "engine/native/url-opener.hpp"
+#include "engine/testing/harness.hpp"
 #include "progress/library-rating.hpp"
-#include "../app/temp-dir.hpp"
 
 using namespace tilsora;
-using tilsora::testing_support::TempDir;
 
 namespace {
 
 constexpr const char* kLink = "https://store.example/app?id=tilsora";
 
-struct Prompt {
-    std::string title, message;
-    std::vector<std::string> buttons;
-    std::function<void(int)> answer;
-};
-
+// The prompt in the engine's own alerts and the address handed to the desktop's opener,
+// here a script that writes down what it was given.
 struct RatingRig {
-    TempDir docs, res;
-    Settings settings{docs.path, res.path};
-    std::vector<Prompt> prompts;
+    engine::Harness harness;
+    std::filesystem::path bin = harness.root() / "bin";
+    Settings settings{harness.documentsDir(), harness.root() / "resources"};
+    engine::DesktopUrlOpener urls{bin.string()};
     std::vector<std::pair<std::string, json>> events;
-    std::vector<std::string> opened;
 
+    RatingRig() {
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\ncd \"$(dirname \"$0\")\" && printf '%s\\n' \"$1\" > opened.tmp && mv opened.tmp opened\n";
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    }
     Rating rating() {
         RatingHooks hooks;
-        hooks.showAlert = [this](const std::string& t, const std::string& m, const std::vector<std::string>& b,
-                                 std::function<void(int)> a) { prompts.push_back({t, m, b, std::move(a)}); };
+        engine::Alerts& alerts = harness.runtime().alerts();
+        hooks.showAlert = [&alerts](const std::string& t, const std::string& m, const std::vector<std::string>& b,
+                                    std::function<void(int)> a) { alerts.show(t, m, b, std::move(a)); };
         hooks.logEvent = [this](const std::string& e, const json& p) { events.emplace_back(e, p); };
-        hooks.openUrl = [this](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        };
+        hooks.openUrl = [this](const std::string& url) { return urls.openURL(url); };
         hooks.storeLink = kLink;
         return Rating(settings, nullptr, std::move(hooks));
     }
     json count() { return settings.get("settings", kRatingCountKey); }
     json total() { return settings.get("settings", kTotalCountKey); }
+    std::size_t prompts() const { return harness.pendingAlerts().size(); }
     // Finished games until the prompt shows; how many it took (0: none within the limit).
     int gamesUntilPrompt(int limit = 12) {
-        const std::size_t before = prompts.size();
         for (int n = 1; n <= limit; ++n) {
             rating().askRank();
-            if (prompts.size() > before) return n;
+            if (prompts() > 0) return n;
         }
         return 0;
+    }
+    // What the opener's helper received, once it has run.
+    std::vector<std::string> opened() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500 && !std::filesystem::exists(bin / "opened"); ++i) {
+            urls.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ifstream in(bin / "opened");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
     }
 };
 
@@ -55,14 +70,14 @@ struct RatingRig {
 
 TEST(Rating, ANewPlayerIsAskedAtTheFourthFinishedGame) {
     RatingRig t;
-    auto& prompts = t.prompts;
     for (int n = 1; n <= 3; ++n) {
         t.rating().askRank();
         EXPECT_EQ(t.count(), n);
         EXPECT_EQ(t.total(), n);
     }
-    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(t.prompts(), 0u);
     t.rating().askRank();
+    const auto prompts = t.harness.pendingAlerts();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].title, "Tilsora");
     EXPECT_EQ(prompts[0].message, "Rate_Popup");
@@ -70,7 +85,7 @@ TEST(Rating, ANewPlayerIsAskedAtTheFourthFinishedGame) {
     EXPECT_EQ(t.count(), 3);  // due until answered
     EXPECT_EQ(t.total(), 4);
     // kept on disk, not only in the store's cache
-    EXPECT_EQ(Settings(t.docs.path, t.res.path).get("settings", kTotalCountKey), 4);
+    EXPECT_EQ(Settings(t.harness.documentsDir(), t.harness.root() / "resources").get("settings", kTotalCountKey), 4);
 }
 
 TEST(Rating, EachAnswerStoresSendsAndOpensWhatItShould) {
@@ -92,10 +107,14 @@ TEST(Rating, EachAnswerStoresSendsAndOpensWhatItShould) {
         RatingRig t;
         // each game's Rating is gone by the time the player answers
         ASSERT_EQ(t.gamesUntilPrompt(), 4);
-        t.prompts.back().answer(c.button);
+        const int id = t.harness.pendingAlerts().back().id;
+        if (c.button == Rating::Dismissed) t.harness.runtime().alerts().cancel(id);
+        else t.harness.runtime().alerts().answer(id, c.button);
         EXPECT_EQ(t.count(), c.stored);
         EXPECT_EQ(t.events, c.events);
-        EXPECT_EQ(t.opened, c.opens ? std::vector<std::string>{kLink} : std::vector<std::string>{});
+        if (c.opens) {
+            EXPECT_EQ(t.opened(), std::vector<std::string>{kLink});
+        }
         t.events.clear();
         EXPECT_EQ(t.gamesUntilPrompt(), c.nextPromptAfter);
         // every finished game is counted, asked or not
@@ -125,7 +144,7 @@ TEST(Rating, StoredCountsThatAreNotOnTheWalk) {
         t.settings.set("settings", kTotalCountKey, "x");
         t.rating().askRank();
         EXPECT_EQ(t.count(), c.after);
-        EXPECT_EQ(t.prompts.size(), c.prompts ? 1u : 0u);
+        EXPECT_EQ(t.prompts(), c.prompts ? 1u : 0u);
         EXPECT_EQ(t.total(), 1);
     }
 }

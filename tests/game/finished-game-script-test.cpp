@@ -1,0 +1,134 @@
+// The finished-game script on the script driver, as the headless game runs it: the game
+// ends, its end screen reveals the score lines in order, the picture is saved to the album,
+// replayed and paused; the dumps and shots it writes are read back.
+#include "game-scene-rig.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/native/native-doubles.hpp"
+#include "engine/testing/script-driver.hpp"
+#include "i18n/library-translator.hpp"
+
+using namespace tilsora;
+using namespace tilsora::testing_support;
+
+namespace {
+
+json readJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return json::parse(in, nullptr, false);
+}
+
+// The state a scene's view adds to the dump, found by the view's name.
+json sceneState(const json& node, const std::string& name) {
+    if (node.value("name", "") == name && node.contains("state")) return node["state"];
+    if (node.contains("children"))
+        for (const json& c : node["children"]) {
+            json s = sceneState(c, name);
+            if (!s.is_null()) return s;
+        }
+    return nullptr;
+}
+
+json nodeNamed(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return node;
+    if (node.contains("children"))
+        for (const json& c : node["children"]) {
+            json s = nodeNamed(c, name);
+            if (!s.is_null()) return s;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(FinishedGameScript, EndsRevealsInOrderSavesReplaysAndPauses) {
+    GameRig rig(570, 320);
+    const std::filesystem::path out = rig.harness->root() / "out", album = rig.harness->root() / "album";
+    std::filesystem::create_directories(out);
+    engine::DesktopPhotoConfig albumConfig;
+    albumConfig.searchPath = (rig.harness->root() / "bin").string();
+    albumConfig.picturesDirectory = album.string();
+    rig.app->native.photos = std::make_unique<engine::DesktopPhotoLibrary>(albumConfig);
+    rig.app->native.mailer = std::make_unique<engine::FakeMailer>();
+
+    // The script as shipped, its files written to this test's folder.
+    std::ifstream file(std::string(TILSORA_SOURCE_DIR) + "/tests/game/scripts/finished-game.script");
+    ASSERT_TRUE(file.good());
+    std::stringstream script;
+    for (std::string line; std::getline(file, line);) {
+        for (const char* verb : {"shot ", "dump "})
+            if (line.rfind(verb, 0) == 0) line = verb + (out / line.substr(5)).string();
+        script << line << "\n";
+    }
+    engine::ScriptDriver driver(rig.app->runtime, rig.harness->clock());
+    driver.addDumpSection("events", [&](json& o) { o = rig.app->analyticsLog->dump(); });
+    const engine::ScriptResult result = driver.runScript(script);
+    ASSERT_EQ(result.exitCode, 0) << result.message;
+
+    // The end screen over the finished game: lines appear one after another, in order.
+    int lastShown = 0;
+    std::set<int> counts;
+    for (int k = 1; k <= 9; ++k) {
+        SCOPED_TRACE(k);
+        const json dump = readJson(out / ("end-" + std::to_string(k) + ".json"));
+        ASSERT_EQ(dump["overlay"], "game-endscore");
+        const json game = sceneState(dump["tree"], "game-initialize");
+        EXPECT_EQ(game["gameOn"], false);
+        const json end = sceneState(dump["tree"], "game-endscore");
+        ASSERT_EQ(end["lines"].size(), 8u);  // a first game sets a record
+        int shown = 0;
+        bool hiddenSeen = false;
+        for (const json& line : end["lines"]) {
+            const bool visible = line["visible"];
+            EXPECT_FALSE(visible && hiddenSeen) << "a line shows before the one above it";
+            hiddenSeen |= !visible;
+            shown += visible;
+        }
+        EXPECT_GE(shown, lastShown);
+        lastShown = shown;
+        counts.insert(shown);
+    }
+    EXPECT_EQ(lastShown, 8);
+    EXPECT_GE(counts.size(), 4u);  // seen part-way, not only before and after
+    const json last = readJson(out / "end-9.json");
+    EXPECT_EQ(nodeNamed(last["tree"], "endStars")["stars"], 3) << nodeNamed(last["tree"], "endStars").dump();
+    for (int k : {2, 4, 6, 9}) EXPECT_TRUE(std::filesystem::exists(out / ("end-" + std::to_string(k) + ".png")));
+
+    // Saved: the picture in the temporary folder and its copy in the album.
+    EXPECT_TRUE(std::filesystem::exists(rig.harness->temporaryDir() / "savedPuzzle.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(album / "savedPuzzle.jpg"));
+    const json saved = readJson(out / "saved.json");
+    ASSERT_EQ(saved["alerts"].size(), 1u);
+    EXPECT_EQ(saved["alerts"][0]["message"], rig.app->translator->getString("SavePuzzle_PuzzleSaved"));
+
+    // Replayed: a new game on the same picture, the end screen gone.
+    const json replay = readJson(out / "replay.json");
+    EXPECT_EQ(replay["scene"], "game-initialize");
+    EXPECT_EQ(replay["overlay"], nullptr);
+    const json fresh = sceneState(replay["tree"], "game-initialize");
+    EXPECT_EQ(fresh["gameOn"], true);
+    EXPECT_EQ(fresh["imageCode"], "Animals01");
+    EXPECT_EQ(nodeNamed(replay["tree"], "objPoints")["piecesPlaced"], 0);
+
+    // Paused, then resumed by the back key with the clock going on.
+    const json pause = readJson(out / "pause.json");
+    EXPECT_EQ(pause["scene"], "game-options");
+    EXPECT_EQ(sceneState(pause["tree"], "game-options")["pictureShown"], true);
+    const json resumed = readJson(out / "resumed.json");
+    EXPECT_EQ(resumed["scene"], "game-initialize");
+    EXPECT_EQ(nodeNamed(resumed["tree"], "objTimer")["running"], true);
+    EXPECT_GT(nodeNamed(resumed["tree"], "objTimer")["elapsed"].get<double>(),
+              nodeNamed(pause["tree"], "objTimer")["elapsed"].get<double>());
+
+    // The events of the whole run, in the order they came.
+    std::vector<std::string> names;
+    for (const json& e : resumed["events"])
+        if (e["name"] == "Finished puzzle" || e["name"] == "SavePuzzle" || e["name"] == "Replay") names.push_back(e["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"SavePuzzle", "Finished puzzle", "Replay"}));
+}
