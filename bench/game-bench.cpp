@@ -107,6 +107,6 @@ void BM_IdleHardGameSecond(benchmark::State& state) {
     state.counters["frames drawn/s"] = benchmark::Counter(double(s.app->runtime.framesDrawn() - before),
                                                           benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_IdleHardGameSecond)->Unit(benchmark::kMillisecond)->MinTime(10);
+BENCHMARK(BM_IdleHardGameSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace

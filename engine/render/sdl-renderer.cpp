@@ -173,18 +173,24 @@ std::unique_ptr<SdlRenderer> SdlRenderer::window(const ViewTransform& view, cons
         std::fprintf(stderr, "renderer: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    // Without a graphics processor the software renderer is cheaper: it draws into the
-    // window's own pixels and sends only the changed areas (unless a driver was asked for).
-    if (r->renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(r->renderer_)) {
-        SDL_DestroyRenderer(r->renderer_);
-        r->renderer_ = nullptr;
-    }
-    if (!r->renderer_) {
+    const auto accelerated = [&r] {
+        return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    };
+    const auto software = [&r] {
         // the window's pixels in memory, not a texture of another renderer
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+        return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    };
+    r->renderer_ = accelerated();
+    // Without a graphics processor the software renderer is cheaper: it draws into the
+    // window's own pixels and sends only the changed areas (unless a driver was asked for,
+    // or the window has no pixels of its own to draw into).
+    if (r->renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(r->renderer_)) {
+        SDL_DestroyRenderer(r->renderer_);
+        r->renderer_ = software();
+        if (!r->renderer_) r->renderer_ = accelerated();
     }
+    if (!r->renderer_) r->renderer_ = software();
     if (!r->renderer_) {
         std::fprintf(stderr, "renderer: no renderer for the window: %s\n", SDL_GetError());
         return nullptr;
@@ -480,7 +486,8 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
             const std::string& path = img.path.empty() ? img.requestedPath : img.path;
             f.addString(path);
             // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            f.add(textures_ ? static_cast<const void*>(textures_->get(path, frameNumber_)) : nullptr);
+            const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+            f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
             local = img.localBounds();  // a masked picture shows only inside its mask
             break;
         }
