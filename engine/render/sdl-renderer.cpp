@@ -544,6 +544,9 @@ void SdlRenderer::present() {
         return;
     }
     if (window_) {
+        // nothing drawn: the window still shows the last frame
+        if (damageLastFrame_.empty() && !showWhole_) return;
+        showWhole_ = false;
         if (frame_) {
             SDL_SetRenderTarget(renderer_, nullptr);
             SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
