@@ -1,5 +1,6 @@
 // The game scene's costs: building a Hard game on a 2048 x 1152 picture until its first
-// frame is drawn (decoding included), and one frame of a running Hard game at 1280 x 720.
+// frame is drawn (decoding included), one whole frame of a running Hard game at 1280 x 720,
+// and a second of that game left idle.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -86,10 +87,26 @@ void BM_RunningHardGameFrame(benchmark::State& state) {
     s.open();
     s.harness->advance(1000);
     for (auto _ : state) {
+        // drawn whole, as after anything that changes the whole screen
+        s.app->runtime.renderer()->invalidate();
         s.app->runtime.markDirty();
         s.harness->advance(16);
     }
 }
 BENCHMARK(BM_RunningHardGameFrame)->Unit(benchmark::kMillisecond);
+
+// A second of a game nobody touches, in frames of 16 ms: the clock's figures change once,
+// the cheat buttons wiggle every tenth second; only what changed is drawn again. The time
+// per iteration over 1000 ms is the share of a core the game itself takes while idle.
+void BM_IdleHardGameSecond(benchmark::State& state) {
+    Started s;
+    s.open();
+    s.harness->advance(3000);
+    const long long before = s.app->runtime.framesDrawn();
+    for (auto _ : state) s.harness->advance(1000);
+    state.counters["frames drawn/s"] = benchmark::Counter(double(s.app->runtime.framesDrawn() - before),
+                                                          benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_IdleHardGameSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/input/sdl-input.hpp"
+#include "engine/render/cached-group.hpp"
 
 namespace engine {
 
@@ -24,8 +25,7 @@ public:
     }
 };
 
-GroupPtr layer(const GroupPtr& stage, const char* name) {
-    auto g = std::make_shared<Group>();
+GroupPtr layer(const GroupPtr& stage, const char* name, GroupPtr g = std::make_shared<Group>()) {
     g->name = name;
     stage->insert(g);
     return g;
@@ -48,7 +48,10 @@ Runtime::Runtime(RuntimeOptions options)
     if (!metrics_) metrics_ = std::make_shared<RoughTextMetrics>();
     stage_ = std::make_shared<Group>();
     stage_->name = "stage";
-    background_ = layer(stage_, "background");
+    // What lies behind every scene hardly ever changes: it is drawn from a kept picture of
+    // itself, so a frame that draws a small area copies that area instead of scaling the
+    // whole background picture again.
+    background_ = layer(stage_, "background", std::make_shared<CachedGroup>());
     scenesLayer_ = layer(stage_, "scenes");
     overlays_ = layer(stage_, "overlays");
     top_ = layer(stage_, "top");
@@ -131,7 +134,8 @@ bool Runtime::step() {
     if (scenes_->applyRequests()) dirty = true;
     ++frames_run_;
     if (!dirty || !renderer_) return false;
-    renderer_->draw(*stage_);
+    // only the areas that differ from the last frame are drawn again
+    renderer_->drawChanges(*stage_);
     ++frames_drawn_;
     return true;
 }
@@ -181,7 +185,15 @@ int Runtime::run() {
                 if (ww > 0) ppu = float(renderer_->view().pixelWidth) / float(ww);
             }
             do {
-                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) dirty_ = true;
+                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (renderer_) renderer_->exposed();
+                    dirty_ = true;
+                }
+                // the kept frame is gone with the render targets: draw the next one whole
+                if ((ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) && renderer_) {
+                    renderer_->invalidate();
+                    dirty_ = true;
+                }
                 for (auto& e : sdl.translate(ev, renderer_ ? renderer_->view() : ViewTransform{}, ppu))
                     input_.push(std::move(e));
             } while (SDL_PollEvent(&ev));

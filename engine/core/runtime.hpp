@@ -58,7 +58,7 @@ public:
     const WidgetContext& widgets() const { return *widgets_; }
 
     // The stage and its layers, bottom to top: background, scenes, overlays, top (alerts,
-    // indicators).
+    // indicators). The background is drawn from a kept picture of itself (opaque content).
     const GroupPtr& stage() const { return stage_; }
     Group& background() { return *background_; }
     Group& scenesLayer() { return *scenesLayer_; }
@@ -77,9 +77,9 @@ public:
     // every 100 ms while idle.
     void addFramePump(std::function<bool()> pump, std::function<bool()> busy = {});
 
-    // One frame; returns whether it drew.
+    // One frame; returns whether it drew (only the areas that changed since the last one).
     bool step();
-    // Draws the stage now, whatever changed; false without a renderer.
+    // Draws the whole stage now, whatever changed; false without a renderer.
     bool draw();
     bool screenshot(const std::string& pngPath);
     // Something outside the frame loop changed the tree: draw with the next frame.

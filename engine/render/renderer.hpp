@@ -50,6 +50,13 @@ public:
 
     // Clears to black (the letterbox margins) and draws the tree; presents a window.
     virtual void draw(const DisplayObject& root) = 0;
+    // The same frame as `draw`, drawn again only where it differs from the last one (the
+    // areas of objects that changed, appeared, vanished or moved in the draw order).
+    virtual void drawChanges(const DisplayObject& root) { draw(root); }
+    // The last frame's pixels can no longer be trusted: the next frame is drawn whole.
+    virtual void invalidate() {}
+    // The window was uncovered: the next frame shows all of the kept frame again.
+    virtual void exposed() {}
     // PNG of the last drawn frame (whole target, physical pixels).
     virtual bool screenshot(const std::string& pngPath) = 0;
     // Renders one object and its subtree on its own into a file: PNG, or JPEG when the

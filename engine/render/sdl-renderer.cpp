@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/fonts.hpp"
@@ -40,6 +42,54 @@ Vec2 maskCentre(const SizedObject& o) {
     return {org.x + o.width / 2 + o.maskX, org.y + o.height / 2 + o.maskY};
 }
 
+// Two triangles in a row that make an axis-aligned rectangle: with a texture, SDL's software
+// renderer draws them as one copy, and a scaled copy samples the picture differently once a
+// clip cuts into it. A copy at whole pixels, one texel to a pixel, and every other triangle
+// keep their pixels under a clip.
+bool holdsScaledCopy(const Mesh& m, int textureWidth, int textureHeight) {
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const auto whole = [](float v) { return v == std::floor(v); };
+    for (std::size_t k = 0; k + 6 <= m.indices.size(); k += 3) {
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+        for (std::size_t i = k; i < k + 6; ++i) {
+            const SDL_Vertex& p = m.vertices[std::size_t(m.indices[i])];
+            x0 = std::min(x0, p.position.x), x1 = std::max(x1, p.position.x);
+            y0 = std::min(y0, p.position.y), y1 = std::max(y1, p.position.y);
+            u0 = std::min(u0, p.tex_coord.x), u1 = std::max(u1, p.tex_coord.x);
+            v0 = std::min(v0, p.tex_coord.y), v1 = std::max(v1, p.tex_coord.y);
+        }
+        bool corners = true;
+        for (std::size_t i = k; i < k + 6 && corners; ++i) {
+            const SDL_FPoint& p = m.vertices[std::size_t(m.indices[i])].position;
+            corners = (near(p.x, x0) || near(p.x, x1)) && (near(p.y, y0) || near(p.y, y1));
+        }
+        if (!corners) continue;
+        const float su0 = u0 * float(textureWidth), su1 = u1 * float(textureWidth);
+        const float sv0 = v0 * float(textureHeight), sv1 = v1 * float(textureHeight);
+        const bool oneToOne = whole(x0) && whole(x1) && whole(y0) && whole(y1) && whole(su0) && whole(su1) &&
+                              whole(sv0) && whole(sv1) && su1 - su0 == x1 - x0 && sv1 - sv0 == y1 - y0;
+        if (!oneToOne) return true;
+    }
+    return false;
+}
+
+// An OpenGL that rasterises on the processor: "accelerated" in name only. Showing a frame
+// through it costs a copy of the whole window on the processor, however little changed.
+bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    for (auto& c : lower) c = char(std::tolower((unsigned char)c));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
@@ -48,6 +98,7 @@ SdlRenderer::~SdlRenderer() {
     groupCaches_.clear();  // their textures belong to the renderer
     texts_.reset();
     textures_.reset();
+    dropScratch();
     if (frame_) SDL_DestroyTexture(frame_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -68,6 +119,7 @@ bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     groupCaches_.clear();
     texts_.reset();
     textures_.reset();
+    dropScratch();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
@@ -75,14 +127,23 @@ bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     if (!surface_) return false;
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) return false;
+    software_ = true;
+    damage_.invalidate();
     makeCaches();
     return true;
 }
 
+void SdlRenderer::dropScratch() {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+}
+
 bool SdlRenderer::makeFrameTexture() {
+    dropScratch();
     if (frame_) SDL_DestroyTexture(frame_);
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                std::max(view_.pixelWidth, 1), std::max(view_.pixelHeight, 1));
+    damage_.invalidate();
     return frame_ != nullptr;
 }
 
@@ -112,17 +173,37 @@ std::unique_ptr<SdlRenderer> SdlRenderer::window(const ViewTransform& view, cons
         std::fprintf(stderr, "renderer: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
-    r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    const auto accelerated = [&r] {
+        return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    };
+    const auto software = [&r] {
+        // the window's pixels in memory, not a texture of another renderer
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+    };
+    r->renderer_ = accelerated();
+    // Without a graphics processor the software renderer is cheaper: it draws into the
+    // window's own pixels and sends only the changed areas (unless a driver was asked for,
+    // or the window has no pixels of its own to draw into).
+    if (r->renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(r->renderer_)) {
+        SDL_DestroyRenderer(r->renderer_);
+        r->renderer_ = software();
+        if (!r->renderer_) r->renderer_ = accelerated();
+    }
+    if (!r->renderer_) r->renderer_ = software();
     if (!r->renderer_) {
         std::fprintf(stderr, "renderer: no renderer for the window: %s\n", SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    r->software_ = SDL_GetRendererInfo(r->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     int pw = view.pixelWidth, ph = view.pixelHeight;
     SDL_GetRendererOutputSize(r->renderer_, &pw, &ph);
     r->view_ = ViewTransform::fit(view.contentWidth, view.contentHeight, pw, ph);
     r->makeCaches();
-    r->makeFrameTexture();  // without one, frames are drawn straight to the window
+    // The software renderer keeps the frame in the window's pixels; any other draws into a
+    // frame texture (without one, frames are drawn straight to the window, whole).
+    if (!r->software_) r->makeFrameTexture();
     return r;
 }
 
@@ -133,7 +214,12 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     view_ = ViewTransform::fit(view_.contentWidth, view_.contentHeight, pixelWidth, pixelHeight);
     if (fonts_) fonts_->setScale(view_.scale);
     if (window_) {
-        makeFrameTexture();
+        if (!software_) {
+            makeFrameTexture();
+        } else {  // the window's pixels are new
+            dropScratch();
+            damage_.invalidate();
+        }
         if (texts_) texts_->clear();  // text is rendered at the pixel scale, which changed
     } else {
         makeOffscreenTarget(pixelWidth, pixelHeight);
@@ -155,13 +241,40 @@ bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     local.yMin -= margin;
     local.xMax += margin;
     local.yMax += margin;
-    return t.mapBounds(local).intersects(target_);
+    const Bounds px = t.mapBounds(local);
+    if (!px.intersects(target_)) return false;
+    // while a damaged area is drawn, only what reaches into it (cached groups draw their
+    // own subtree into their texture in between: that target is not clipped)
+    if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_) {
+        Bounds wide = px;  // the pixels the rasteriser may touch around the outline
+        wide.xMin -= 2;
+        wide.yMin -= 2;
+        wide.xMax += 2;
+        wide.yMax += 2;
+        return wide.intersects(passBounds_);
+    }
+    return true;
 }
 
 void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
     if (mesh_.indices.empty()) return;
     triangles_ += mesh_.triangles();
     if (rasterise_) {
+        if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_) {
+            // On the software renderer a scaled copy is drawn whole into the scratch target
+            // (its pixels outside the area are never shown), so that it samples its picture
+            // as in a whole frame; everything else is clipped to the area. Re-rendering
+            // a cached group switches targets, which drops the clip: it is set again here.
+            int tw = 0, th = 0;
+            const bool unclipped = software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+                                   holdsScaledCopy(mesh_, tw, th);
+            if (unclipped) {
+                if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
+            } else if (!SDL_RenderIsClipEnabled(renderer_)) {
+                const SDL_Rect clip{pass_.x0, pass_.y0, pass_.x1 - pass_.x0, pass_.y1 - pass_.y0};
+                SDL_RenderSetClipRect(renderer_, &clip);
+            }
+        }
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -289,21 +402,151 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
     }
 }
 
-void SdlRenderer::draw(const DisplayObject& root) {
-    if (!renderer_) return;
-    ++frameNumber_;
-    triangles_ = 0;
-    rasterise_ = true;
-    SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    target_ = Bounds{0, 0, float(view_.pixelWidth), float(view_.pixelHeight)};
+Affine SdlRenderer::stageBase(const DisplayObject& root) const {
     // the stage is drawn through its ancestors, as any subtree would be
-    const Affine base = root.parent() ? viewToPixels(view_) * root.parent()->contentTransform() : viewToPixels(view_);
-    drawNode(root, base, 1, false);
-    trianglesLastFrame_ = triangles_;
+    return root.parent() ? viewToPixels(view_) * root.parent()->contentTransform() : viewToPixels(view_);
+}
+
+namespace {
+
+// FNV-1a over the bytes of plain values: the fingerprint of an object's pixels.
+struct Fingerprint {
+    std::uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+    void addString(const std::string& s) { add(std::hash<std::string>{}(s)); }
+    void addColor(Color c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+};
+
+void addPlacement(Fingerprint& f, const Affine& t, float alpha) {
+    for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty, alpha}) f.add(v);
+}
+
+void addSized(Fingerprint& f, const SizedObject& o) {
+    for (float v : {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY}) f.add(v);
+    f.add(o.mask.get());
+}
+
+}  // namespace
+
+void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
+                          DamageTracker& into) {
+    if (!obj.isVisible) return;
+    const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
+    if (alpha <= 0) return;
+    const Affine t = parentToPixels * obj.localTransform();
+    const PixelRect whole{0, 0, view_.pixelWidth, view_.pixelHeight};
+    Fingerprint f;
+    f.add(int(obj.kind()));
+    addPlacement(f, t, alpha);
+    Bounds local;
+    float margin = 2;  // pixels: snapping and the rasteriser's rounding
+    switch (obj.kind()) {
+        case Kind::Group: {
+            if (dynamic_cast<const CachedGroup*>(&obj)) {
+                // drawn as one picture; its texture is kept while the group stays on screen
+                const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
+                const PixelRect r = intersect(pixelRectAround(px, margin), whole);
+                if (r.empty()) return;
+                auto it = groupCaches_.find(&obj);
+                if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
+                f.add(subtreeSignature(obj));
+                into.add(&obj, f.h, r);
+                return;
+            }
+            for (const auto& c : static_cast<const Group&>(obj).children())
+                if (c) collect(*c, t, alpha, into);
+            return;
+        }
+        case Kind::Rect:
+        case Kind::RoundedRect:
+        case Kind::Circle: {
+            const auto& r = static_cast<const Rect&>(obj);
+            addSized(f, r);
+            f.addColor(r.fill);
+            f.addColor(r.stroke);
+            f.add(r.strokeWidth);
+            if (r.kind() == Kind::RoundedRect) f.add(static_cast<const RoundedRect&>(r).radius);
+            local = r.SizedObject::localBounds();
+            margin += r.strokeWidth * pixelsPerUnit(t);
+            break;
+        }
+        case Kind::Image: {
+            const auto& img = static_cast<const Image&>(obj);
+            addSized(f, img);
+            const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+            f.addString(path);
+            // the texture in use (or none: the placeholder); also keeps it fresh in the cache
+            const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+            f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            local = img.localBounds();  // a masked picture shows only inside its mask
+            break;
+        }
+        case Kind::Text: {
+            const auto& text = static_cast<const Text&>(obj);
+            addSized(f, text);
+            const TextStyle& st = text.style();
+            f.addString(text.text());
+            f.addString(st.font);
+            f.add(st.bold);
+            f.add(st.size);
+            f.addColor(st.color);
+            f.add(st.wrapWidth);
+            f.add(int(st.align));
+            local = text.localBounds();
+            const PixelRect probe = intersect(pixelRectAround(t.mapBounds(local), 64), whole);
+            if (texts_ && !probe.empty()) {
+                if (const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_)) {
+                    const Vec2 o = text.origin();
+                    local.addBounds(Bounds{o.x, o.y, o.x + float(e->width) / view_.scale,
+                                           o.y + float(e->height) / view_.scale});
+                }
+            }
+            break;
+        }
+        case Kind::Line: {
+            const auto& line = static_cast<const Line&>(obj);
+            for (const Vec2& p : line.points) {
+                f.add(p.x);
+                f.add(p.y);
+            }
+            f.addColor(line.color);
+            f.add(line.strokeWidth);
+            local = line.localBounds();
+            // mitred joins reach out further than half the width
+            margin += 2 * std::max(line.strokeWidth * pixelsPerUnit(t), 1.0f);
+            break;
+        }
+    }
+    const PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
+    if (!r.empty()) into.add(&obj, f.h, r);
+}
+
+void SdlRenderer::present() {
+    if (window_ && software_ && !frame_) {
+        // the frame lives in the window's pixels: only the areas drawn are sent
+        SDL_RenderFlush(renderer_);
+        const PixelRect all{0, 0, view_.pixelWidth, view_.pixelHeight};
+        const std::vector<PixelRect>& areas = showWhole_ ? std::vector<PixelRect>{all} : damageLastFrame_;
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& r : areas) rects.push_back(SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+        showWhole_ = false;
+        return;
+    }
     if (window_) {
+        // nothing drawn: the window still shows the last frame
+        if (damageLastFrame_.empty() && !showWhole_) return;
+        showWhole_ = false;
         if (frame_) {
             SDL_SetRenderTarget(renderer_, nullptr);
             SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
@@ -312,17 +555,77 @@ void SdlRenderer::draw(const DisplayObject& root) {
     } else {
         SDL_RenderFlush(renderer_);
     }
+}
+
+void SdlRenderer::frame(const DisplayObject& root, bool whole) {
+    if (!renderer_) return;
+    ++frameNumber_;
+    triangles_ = 0;
+    rasterise_ = true;
+    target_ = Bounds{0, 0, float(view_.pixelWidth), float(view_.pixelHeight)};
+    const PixelRect all{0, 0, view_.pixelWidth, view_.pixelHeight};
+    const Affine base = stageBase(root);
+    damage_.begin();
+    collect(root, base, 1, damage_);
+    damageLastFrame_ = damage_.finish(all);
+    // without a kept frame texture, a window's back buffer holds nothing to build on
+    if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
+    // The software renderer draws each area into a scratch target of the frame's size and
+    // copies the area over; any other renderer draws into the frame itself, clipped.
+    if (software_ && !scratch_ && !(damageLastFrame_.size() == 1 && damageLastFrame_[0] == all))
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     std::max(view_.pixelWidth, 1), std::max(view_.pixelHeight, 1));
+    passTarget_ = software_ ? scratch_ : frame_;
+    if (software_ && !scratch_) damageLastFrame_ = {all};  // no scratch target: drawn whole
+    SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (damageLastFrame_.size() == 1 && damageLastFrame_[0] == all) {
+        SDL_RenderClear(renderer_);
+        drawNode(root, base, 1, false);
+    } else {
+        for (const PixelRect& r : damageLastFrame_) {
+            const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_SetRenderTarget(renderer_, passTarget_);
+            SDL_RenderSetClipRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &clip);  // a clear would ignore the clip
+            pass_ = r;
+            passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
+            passActive_ = true;
+            drawNode(root, base, 1, false);
+            passActive_ = false;
+            SDL_SetRenderTarget(renderer_, passTarget_);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            if (passTarget_ != frame_) {
+                SDL_SetRenderTarget(renderer_, frame_);
+                SDL_SetTextureBlendMode(passTarget_, SDL_BLENDMODE_NONE);
+                SDL_RenderCopy(renderer_, passTarget_, &clip, &clip);
+            }
+        }
+    }
+    trianglesLastFrame_ = triangles_;
+    present();
     if (textures_) textures_->trim(frameNumber_);
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
 }
+
+void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }
+
+void SdlRenderer::drawChanges(const DisplayObject& root) { frame(root, false); }
 
 long long SdlRenderer::buildOnly(const DisplayObject& root) {
     ++frameNumber_;
     triangles_ = 0;
     rasterise_ = false;
     target_ = Bounds{0, 0, float(view_.pixelWidth), float(view_.pixelHeight)};
-    const Affine base = root.parent() ? viewToPixels(view_) * root.parent()->contentTransform() : viewToPixels(view_);
+    const Affine base = stageBase(root);
+    // what a frame spends before rasterising: the records of what changed, then the vertices
+    scratchDamage_.begin();
+    collect(root, base, 1, scratchDamage_);
+    scratchDamage_.finish(PixelRect{0, 0, view_.pixelWidth, view_.pixelHeight});
     drawNode(root, base, 1, false);
     rasterise_ = true;
     return triangles_;

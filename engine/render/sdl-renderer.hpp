@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/render/damage-region.hpp"
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -28,6 +29,9 @@ public:
     const ViewTransform& view() const override { return view_; }
     void resize(int pixelWidth, int pixelHeight) override;
     void draw(const DisplayObject& root) override;
+    void drawChanges(const DisplayObject& root) override;
+    void invalidate() override { damage_.invalidate(); }
+    void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
     bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) override;
@@ -41,13 +45,22 @@ public:
     // Builds the vertex arrays of a subtree without rasterising (for measurement); returns
     // the triangle count.
     long long buildOnly(const DisplayObject& root);
+    // The areas the last frame drew (the whole target for a full frame; none when nothing
+    // changed).
+    const std::vector<PixelRect>& damageLastFrame() const { return damageLastFrame_; }
 
 private:
     SdlRenderer();
     bool makeOffscreenTarget(int w, int h);
     bool makeFrameTexture();
     void makeCaches();
+    void dropScratch();
 
+    // Records every object that will be drawn, with what decides its pixels.
+    void collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
+    void frame(const DisplayObject& root, bool whole);
+    void present();
+    Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
     void drawShape(const Rect& r, const Affine& t, float alpha);
     void drawImage(const Image& img, const Affine& t, float alpha);
@@ -84,6 +97,15 @@ private:
     SnappedTriangulations snapped_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     Bounds target_;                    // pixels of the current target, for culling
+    DamageTracker damage_, scratchDamage_;
+    std::vector<PixelRect> damageLastFrame_;
+    bool passActive_ = false;          // drawing one damaged area of the frame
+    PixelRect pass_;                   // that area
+    Bounds passBounds_;
+    SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
+    SDL_Texture* scratch_ = nullptr;   // software renderer: the frame's size, drawn areas only
+    bool software_ = false;            // SDL's software renderer (clips scaled copies inexactly)
+    bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
     long long frameNumber_ = 0;
     long long triangles_ = 0;

@@ -66,6 +66,14 @@ inline Pixels read(engine::Renderer& r) {
     return p;
 }
 
+// How many pixels differ in colour (alpha aside); -1 when the sizes differ.
+inline int differing(const Pixels& a, const Pixels& b) {
+    if (a.w != b.w || a.h != b.h) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.argb.size(); ++i) n += (a.argb[i] & 0xFFFFFF) != (b.argb[i] & 0xFFFFFF);
+    return n;
+}
+
 inline Pixels load(const std::string& path) {
     Pixels p;
     SDL_Surface* s = IMG_Load(path.c_str());

@@ -1,0 +1,147 @@
+#include "engine/render/damage-region.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+PixelRect pixelRectAround(const Bounds& b, float margin) {
+    if (b.empty()) return {};
+    // far-off objects stay far off without overflowing an int
+    auto clampPx = [](float v) { return int(std::clamp(v, -1.0e7f, 1.0e7f)); };
+    return {clampPx(std::floor(b.xMin - margin)), clampPx(std::floor(b.yMin - margin)),
+            clampPx(std::ceil(b.xMax + margin)), clampPx(std::ceil(b.yMax + margin))};
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    PixelRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+void DamageTracker::begin() { next_.clear(); }
+
+void DamageTracker::add(const void* id, std::uint64_t fingerprint, const PixelRect& pixels) {
+    next_.push_back({id, fingerprint, pixels});
+}
+
+namespace {
+
+// Positions (into `seq`) of one longest strictly increasing subsequence.
+std::vector<std::size_t> longestIncreasing(const std::vector<std::size_t>& seq) {
+    std::vector<std::size_t> tails;  // positions of the smallest tail of each length
+    std::vector<std::size_t> before(seq.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), seq[i],
+                                   [&](std::size_t pos, std::size_t v) { return seq[pos] < v; });
+        if (it != tails.begin()) before[i] = *(it - 1);
+        if (it == tails.end()) tails.push_back(i);
+        else *it = i;
+    }
+    std::vector<std::size_t> out;
+    for (std::size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i]) out.push_back(i);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<PixelRect> DamageTracker::finish(const PixelRect& target, std::size_t maxRects) {
+    std::vector<PixelRect> damaged;
+    if (known_) {
+        std::vector<bool> seen(last_.size(), false);
+        // unchanged objects found in both frames: their old positions in new draw order
+        std::vector<std::size_t> oldOrder, newIndex;
+        for (std::size_t i = 0; i < next_.size(); ++i) {
+            const Record& now = next_[i];
+            auto it = lastIndex_.find(now.id);
+            if (it == lastIndex_.end() || seen[it->second]) {
+                damaged.push_back(now.pixels);
+                continue;
+            }
+            const Record& was = last_[it->second];
+            seen[it->second] = true;
+            if (was.fingerprint != now.fingerprint || !(was.pixels == now.pixels)) {
+                damaged.push_back(was.pixels);
+                damaged.push_back(now.pixels);
+                continue;
+            }
+            oldOrder.push_back(it->second);
+            newIndex.push_back(i);
+        }
+        for (std::size_t j = 0; j < last_.size(); ++j)
+            if (!seen[j]) damaged.push_back(last_[j].pixels);
+        // An object that changed places in the draw order shows differently where it
+        // overlaps the others; those kept in order are a longest increasing run.
+        std::vector<bool> inOrder(oldOrder.size(), false);
+        for (std::size_t k : longestIncreasing(oldOrder)) inOrder[k] = true;
+        for (std::size_t k = 0; k < oldOrder.size(); ++k)
+            if (!inOrder[k]) damaged.push_back(next_[newIndex[k]].pixels);
+    }
+    std::swap(last_, next_);
+    next_.clear();
+    lastIndex_.clear();
+    for (std::size_t j = 0; j < last_.size(); ++j) lastIndex_.emplace(last_[j].id, j);
+    if (!known_) {
+        known_ = true;
+        return {target};
+    }
+    std::vector<PixelRect> clipped;
+    for (const PixelRect& r : damaged) {
+        const PixelRect c = intersect(r, target);
+        if (!c.empty()) clipped.push_back(c);
+    }
+    std::vector<PixelRect> merged = mergeRects(std::move(clipped), maxRects);
+    long long area = 0;
+    for (const PixelRect& r : merged) area += r.area();
+    // past about half the target, one whole pass is cheaper than several clipped ones
+    if (area * 2 > target.area()) return {target};
+    return merged;
+}
+
+std::vector<PixelRect> mergeRects(std::vector<PixelRect> rects, std::size_t maxRects) {
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
+    if (rects.empty()) return rects;
+    maxRects = std::max<std::size_t>(maxRects, 1);
+    if (rects.size() > 64) {  // a scene-wide change: one box
+        PixelRect all;
+        for (const PixelRect& r : rects) all = unite(all, r);
+        return {all};
+    }
+    // the cost of drawing two areas as one: the extra pixels covered
+    auto waste = [](const PixelRect& a, const PixelRect& b) {
+        return unite(a, b).area() - a.area() - b.area() + intersect(a, b).area();
+    };
+    constexpr long long kCheapWaste = 32 * 32;  // about the cost of one more pass
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < rects.size() && !again; ++i)
+            for (std::size_t j = i + 1; j < rects.size() && !again; ++j)
+                if (waste(rects[i], rects[j]) <= kCheapWaste || !intersect(rects[i], rects[j]).empty()) {
+                    rects[i] = unite(rects[i], rects[j]);
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    again = true;
+                }
+    }
+    while (rects.size() > maxRects) {
+        std::size_t bi = 0, bj = 1;
+        long long best = waste(rects[0], rects[1]);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (long long w = waste(rects[i], rects[j]); w < best) {
+                    best = w;
+                    bi = i;
+                    bj = j;
+                }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + std::ptrdiff_t(bj));
+    }
+    return rects;
+}
+
+}  // namespace engine

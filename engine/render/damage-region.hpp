@@ -1,0 +1,54 @@
+#pragma once
+// Which pixels of the last frame are out of date. Every drawn object leaves a record (who
+// it is, a fingerprint of everything that decides its pixels, the pixels it may touch);
+// comparing one frame's records with the last frame's gives the areas to draw again:
+// where an object appeared, vanished, changed, or moved in the draw order.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display/geometry.hpp"
+
+namespace engine {
+
+// Whole pixels, half-open: [x0, x1) x [y0, y1).
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The smallest rectangle of whole pixels holding `b` widened by `margin` pixels.
+PixelRect pixelRectAround(const Bounds& b, float margin);
+PixelRect unite(const PixelRect& a, const PixelRect& b);
+PixelRect intersect(const PixelRect& a, const PixelRect& b);
+
+class DamageTracker {
+public:
+    // The next frame's records start; call `add` in draw order, then `finish`.
+    void begin();
+    void add(const void* id, std::uint64_t fingerprint, const PixelRect& pixels);
+    // The areas to draw again, within `target`, merged into at most `maxRects` rectangles;
+    // the whole target when nothing is known of the last frame. The new records become the
+    // last frame's.
+    std::vector<PixelRect> finish(const PixelRect& target, std::size_t maxRects = 4);
+    // The last frame is lost (a new target, a resize): the next finish covers everything.
+    void invalidate() { known_ = false; }
+
+private:
+    struct Record {
+        const void* id;
+        std::uint64_t fingerprint;
+        PixelRect pixels;
+    };
+    std::vector<Record> last_, next_;
+    std::unordered_map<const void*, std::size_t> lastIndex_;
+    bool known_ = false;
+};
+
+// Merges overlapping or nearly adjacent rectangles, then the cheapest pairs until at most
+// `maxRects` remain.
+std::vector<PixelRect> mergeRects(std::vector<PixelRect> rects, std::size_t maxRects);
+
+}  // namespace engine

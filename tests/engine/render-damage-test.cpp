@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "engine/core/runtime.hpp"
+#include "engine/render/cached-group.hpp"
+#include "engine/render/damage-region.hpp"
+#include "engine/render/display.hpp"
+#include "engine/render/sdl-renderer.hpp"
+#include "tests/engine/render-fixture.hpp"
+
+using namespace engine;
+using namespace render_test;
+
+namespace {
+
+long long area(const std::vector<PixelRect>& rects) {
+    long long a = 0;
+    for (const PixelRect& r : rects) a += r.area();
+    return a;
+}
+
+// A small scene with everything the renderer draws: a stretched picture (a scaled copy on the
+// software renderer), shapes with strokes, rotated masked pictures, text, a line and a cached
+// group, at a fractional pixel scale.
+struct Stage {
+    TempDir dir;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Display> display;
+    GroupPtr root = std::make_shared<Group>();
+    std::shared_ptr<Image> back, piece;
+    std::shared_ptr<Rect> box, under;
+    std::shared_ptr<Text> label;
+    std::shared_ptr<Line> line;
+    std::shared_ptr<CachedGroup> placed = std::make_shared<CachedGroup>();
+    std::shared_ptr<Image> placedPiece;
+
+    // Offscreen unless given a renderer (500 x 300 pixels for 200 x 120 units).
+    explicit Stage(std::unique_ptr<Renderer> given = nullptr) {
+        writePicture(dir.file("pic.png"), 37, 23, [](int x, int y) {
+            return 0xFF000000u | std::uint32_t(x * 7) << 16 | std::uint32_t(y * 11) << 8 | std::uint32_t((x ^ y) * 5);
+        });
+        renderer = given ? std::move(given) : offscreen(200, 120, 500, 300);
+        if (!renderer) return;
+        display = std::make_unique<Display>(*renderer);
+        back = display->newImageRect(dir.file("pic.png"), 200, 120);
+        back->setReferencePoint(ReferencePoint::TopLeft);
+        root->insert(back);
+        under = display->newRoundedRect(40, 30, 6, Color{20, 200, 90, 255});
+        under->x = 60;
+        under->y = 50;
+        under->stroke = Color{250, 250, 0, 200};
+        under->strokeWidth = 3;
+        root->insert(under);
+        box = display->newRect(30, 20, Color{200, 30, 60, 160});
+        box->x = 70;
+        box->y = 55;
+        root->insert(box);
+        auto mask = Mask::fromPolygon({{-10, -12}, {12, -9}, {6, 0}, {13, 11}, {-11, 10}, {-4, 0}}, 30, 30);
+        piece = display->newImageRect(dir.file("pic.png"), 30, 30);
+        piece->mask = mask;
+        piece->x = 140.3f;
+        piece->y = 40.7f;
+        piece->rotation = 20;
+        root->insert(piece);
+        TextStyle style;
+        style.size = 12;
+        style.color = Color{255, 255, 255, 255};
+        label = display->newText("12:34", style);
+        label->x = 30;
+        label->y = 12;
+        root->insert(label);
+        line = std::make_shared<Line>();
+        line->points = {{10, 100}, {50, 90}, {90, 110}};
+        line->strokeWidth = 2;
+        line->color = Color{0, 0, 255, 255};
+        root->insert(line);
+        placedPiece = display->newImageRect(dir.file("pic.png"), 30, 30);
+        placedPiece->mask = mask;
+        placedPiece->x = 160;
+        placedPiece->y = 90;
+        placed->insert(placedPiece);
+        root->insert(placed);
+    }
+    SdlRenderer& sdl() { return static_cast<SdlRenderer&>(*renderer); }
+};
+
+}  // namespace
+
+TEST(RenderDamage, ChangedAreasRedrawnMatchAWholeRedrawPixelForPixel) {
+    struct Case {
+        const char* what;
+        std::function<void(Stage&)> change;
+        bool small;  // the areas drawn stay well under the whole target
+    } cases[] = {
+        {"move a rectangle", [](Stage& s) { s.box->x += 3.3f; }, true},
+        {"new text", [](Stage& s) { s.label->setText("12:35"); }, true},
+        {"longer text", [](Stage& s) { s.label->setText("1:02:35 and more"); }, true},
+        {"rotate a masked picture", [](Stage& s) { s.piece->rotation += 7; }, true},
+        {"draw order", [](Stage& s) { s.under->toFront(); }, true},
+        {"hide", [](Stage& s) { s.box->isVisible = false; }, true},
+        {"remove", [](Stage& s) { s.piece->removeSelf(); }, true},
+        {"fade", [](Stage& s) { s.under->alpha = 0.4f; }, true},
+        {"recolour", [](Stage& s) { s.under->fill = Color{1, 2, 3, 255}; }, true},
+        {"add", [](Stage& s) {
+             auto c = s.display->newCircle(5, Color{255, 128, 0, 255});
+             c->x = 20;
+             c->y = 60;
+             s.root->insert(2, c);
+         }, true},
+        {"move inside a cached group", [](Stage& s) { s.placedPiece->x -= 1.5f; }, true},
+        {"two far-apart changes", [](Stage& s) {
+             s.label->setText("00:01");
+             s.placedPiece->rotation = 3;
+         }, true},
+        {"off the target and back", [](Stage& s) { s.piece->x = 400; }, true},
+        {"everything moves", [](Stage& s) { s.root->x = 1.4f; }, false},
+    };
+    for (const auto& c : cases) {
+        Stage s;
+        ASSERT_TRUE(s.renderer);
+        s.renderer->draw(*s.root);
+        c.change(s);
+        s.renderer->drawChanges(*s.root);
+        const Pixels changed = read(*s.renderer);
+        const long long drawn = area(s.sdl().damageLastFrame());
+        s.renderer->draw(*s.root);
+        const Pixels whole = read(*s.renderer);
+        EXPECT_EQ(differing(changed, whole), 0) << c.what;
+        EXPECT_GT(drawn, 0) << c.what;
+        if (c.small) EXPECT_LT(drawn * 4, 500LL * 300) << c.what;
+        else EXPECT_EQ(drawn, 500LL * 300) << c.what;
+    }
+}
+
+TEST(RenderDamage, NothingChangedDrawsNothingAndAnInvalidatedFrameIsWhole) {
+    Stage s;
+    s.renderer->draw(*s.root);
+    s.renderer->drawChanges(*s.root);
+    EXPECT_TRUE(s.sdl().damageLastFrame().empty());
+    EXPECT_EQ(s.sdl().trianglesLastFrame(), 0);
+    s.renderer->invalidate();
+    s.renderer->drawChanges(*s.root);
+    EXPECT_EQ(area(s.sdl().damageLastFrame()), 500LL * 300);
+    // a resized target keeps nothing of the old frame
+    s.renderer->resize(400, 240);
+    s.renderer->drawChanges(*s.root);
+    EXPECT_EQ(area(s.sdl().damageLastFrame()), 400LL * 240);
+}
+
+TEST(RenderDamage, SeveralFramesOfSmallChangesStayExact) {
+    Stage s;
+    s.renderer->draw(*s.root);
+    for (int k = 0; k < 12; ++k) {
+        s.piece->rotation += 5;
+        s.piece->x -= 2.7f;
+        if (k % 3 == 0) s.label->setText(std::to_string(k));
+        if (k % 4 == 1) s.box->toFront();
+        s.renderer->drawChanges(*s.root);
+    }
+    const Pixels changed = read(*s.renderer);
+    s.renderer->draw(*s.root);
+    EXPECT_EQ(differing(changed, read(*s.renderer)), 0);
+}
+
+// Without a graphics processor a window is drawn by the software renderer into its own
+// pixels, which keep the last frame: the changed areas alone are drawn and sent.
+TEST(RenderDamage, SoftwareWindowKeepsItsFrameBetweenPartialFrames) {
+    auto window = Renderer::createWindow(ViewTransform::fit(200, 120, 500, 300), WindowOptions{});
+    if (!window) GTEST_SKIP() << "no window can open here";
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window->sdlRenderer(), &info);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) GTEST_SKIP() << "this window has a graphics processor";
+    Stage s(std::move(window));
+    s.renderer->draw(*s.root);
+    for (int k = 0; k < 3; ++k) {
+        s.box->x += 3.3f;
+        s.label->setText("12:3" + std::to_string(k));
+        s.renderer->drawChanges(*s.root);
+        EXPECT_LT(area(s.sdl().damageLastFrame()) * 4, 500LL * 300);
+    }
+    const Pixels changed = read(*s.renderer);
+    s.renderer->draw(*s.root);
+    EXPECT_EQ(differing(changed, read(*s.renderer)), 0);
+}
+
+// Objects kept in order are the longest run found in both frames; every object that left
+// it is drawn again, so overlaps change order correctly.
+TEST(RenderDamage, TrackerFindsMovesInDrawOrder) {
+    int a, b, c, d;
+    const PixelRect ra{0, 0, 10, 10}, rb{20, 0, 30, 10}, rc{40, 0, 50, 10}, rd{60, 0, 70, 10};
+    const PixelRect target{0, 0, 1000, 1000};
+    DamageTracker t;
+    auto frame = [&](std::initializer_list<std::pair<const void*, PixelRect>> objects) {
+        t.begin();
+        for (const auto& [id, r] : objects) t.add(id, 1, r);
+        return t.finish(target, 8);
+    };
+    EXPECT_EQ(frame({{&a, ra}, {&b, rb}, {&c, rc}, {&d, rd}}), std::vector<PixelRect>{target});  // nothing known
+    EXPECT_TRUE(frame({{&a, ra}, {&b, rb}, {&c, rc}, {&d, rd}}).empty());
+    // A B C D -> C D A B: one pair keeps its place, the other is drawn again (the two
+    // objects of a pair lie close: one area)
+    auto moved = frame({{&c, rc}, {&d, rd}, {&a, ra}, {&b, rb}});
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(moved[0] == unite(ra, rb) || moved[0] == unite(rc, rd)) << moved[0].x0 << "," << moved[0].x1;
+    // one object gone, one new
+    int e;
+    auto swapped = frame({{&c, rc}, {&d, rd}, {&a, ra}, {&e, PixelRect{500, 500, 510, 510}}});
+    ASSERT_EQ(swapped.size(), 2u);
+    EXPECT_EQ(area(swapped), 200);
+    // a changed fingerprint in place
+    t.begin();
+    t.add(&c, 2, rc);
+    t.add(&d, 1, rd);
+    t.add(&a, 1, ra);
+    t.add(&e, 1, PixelRect{500, 500, 510, 510});
+    EXPECT_EQ(t.finish(target, 8), std::vector<PixelRect>{rc});
+}
+
+TEST(RenderDamage, MergeKeepsAtMostTheAskedNumberOfAreas) {
+    std::vector<PixelRect> rects;
+    for (int k = 0; k < 10; ++k) rects.push_back({k * 100, k * 100, k * 100 + 10, k * 100 + 10});
+    const auto merged = mergeRects(rects, 3);
+    EXPECT_EQ(merged.size(), 3u);
+    for (const PixelRect& r : rects) {
+        bool covered = false;
+        for (const PixelRect& m : merged) covered |= intersect(m, r) == r;
+        EXPECT_TRUE(covered);
+    }
+    // overlapping areas always become one
+    EXPECT_EQ(mergeRects({{0, 0, 100, 100}, {50, 50, 300, 300}}, 4).size(), 1u);
+}
+
+// The frame loop draws only what changed; a frame drawn whole on demand looks the same.
+TEST(RenderDamage, RuntimeStepsDrawOnlyTheChangedText) {
+    TempDir dir;
+    writeSolid(dir.file("bg.png"), 16, 16, 0xFF336699);
+    RuntimeOptions o;
+    o.contentWidth = 480;
+    o.contentHeight = 320;
+    o.clock = std::make_shared<ManualClock>();
+    o.renderer = offscreen(480, 320, 960, 640);
+    Runtime rt(std::move(o));
+    auto bg = rt.display()->newImageRect(dir.file("bg.png"), 480, 320);
+    bg->setReferencePoint(ReferencePoint::TopLeft);
+    rt.background().insert(bg);
+    TextStyle st;
+    st.size = 14;
+    auto clock = rt.display()->newText("0:00", st);
+    clock->x = 240;
+    clock->y = 20;
+    rt.scenesLayer().insert(clock);
+    ASSERT_TRUE(rt.step());
+    auto& sdl = static_cast<SdlRenderer&>(*rt.renderer());
+    EXPECT_EQ(area(sdl.damageLastFrame()), 960LL * 640);
+    clock->setText("0:01");
+    rt.markDirty();
+    ASSERT_TRUE(rt.step());
+    ASSERT_EQ(sdl.damageLastFrame().size(), 1u);
+    EXPECT_LT(area(sdl.damageLastFrame()), 200LL * 80);
+    const Pixels stepped = read(*rt.renderer());
+    rt.draw();
+    EXPECT_EQ(differing(stepped, read(*rt.renderer())), 0);
+}
