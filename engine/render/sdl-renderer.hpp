@@ -84,6 +84,7 @@ private:
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     bool rasterise_ = true;
+    bool software_ = false;            // SDL's software rasteriser (whole texels per vertex)
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;
