@@ -106,6 +106,7 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
         const int a = start, b = next[std::size_t(a)], c = next[std::size_t(b)];
         out.insert(out.end(), {a, b, c});
     }
+    engine::spreadTriangles(out.data(), out.size());  // no two in a row share an edge
     return out;
 }
 

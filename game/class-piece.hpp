@@ -43,6 +43,7 @@ private:
 
 // Triangles for a piece outline with small bounding boxes (the software rasteriser visits
 // every pixel of a triangle's box): greedy ear clipping that cuts the shortest ear first.
+// As with engine::triangulate, no two triangles in a row share an edge.
 std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& outline);
 
 class Piece : public engine::Group {

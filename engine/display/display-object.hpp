@@ -22,14 +22,23 @@ class Group;
 // Triangulated once; shared by every object drawn through it.
 struct Mask {
     std::vector<Vec2> outline;   // simple polygon, either winding
-    std::vector<int> triangles;  // indices into outline, 3 per triangle
+    std::vector<int> triangles;  // indices into outline, 3 per triangle, spread (spreadTriangles)
     float width = 0, height = 0; // the square the outline was drawn in (e.g. 180 x 180)
 
     static std::shared_ptr<const Mask> fromPolygon(std::vector<Vec2> outline, float width, float height);
 };
 
-// Ear clipping of a simple polygon: n - 2 triangles as index triples.
+// Ear clipping of a simple polygon: n - 2 triangles as index triples, in an order where no
+// two triangles in a row share an edge (see spreadTriangles).
 std::vector<int> triangulate(const std::vector<Vec2>& polygon);
+
+// Reorders the triangles (index triples) of indices[0, count) so that no two in a row share
+// exactly two corners, as far as one greedy pass can; returns how many such pairs are left
+// (a lone pair of triangles, say, or the tail of a short strip). SDL's software renderer takes two triangles in a row that
+// share two corners for the halves of an upright rectangle when three of the four corners
+// look like one, and then fills the whole rectangle in their place: a triangle of a mask
+// would go missing and a block beside it would be drawn twice.
+int spreadTriangles(int* indices, std::size_t count);
 
 enum class ReferencePoint {
     Center, TopLeft, TopCenter, TopRight, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight

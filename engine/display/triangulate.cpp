@@ -19,7 +19,47 @@ bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 
 bool samePoint(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 
+bool shareAnEdge(const int* a, const int* b) {
+    int common = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) common += a[i] == b[j];
+    return common == 2;
+}
+
 }  // namespace
+
+int spreadTriangles(int* idx, std::size_t count) {
+    const std::size_t n = count / 3;
+    auto tri = [&](std::size_t k) { return idx + 3 * k; };
+    auto fitsBetween = [&](const int* t, std::size_t before, std::size_t after, std::size_t end) {
+        // before/after: neighbours in [0, end), n (none) when past either end
+        return (before >= end || !shareAnEdge(tri(before), t)) && (after >= end || !shareAnEdge(t, tri(after)));
+    };
+    int left = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!shareAnEdge(tri(i - 1), tri(i))) continue;
+        // a later triangle that does not touch the previous one takes this place; the one it
+        // displaces is checked when the walk gets there
+        std::size_t j = i + 1;
+        while (j < n && shareAnEdge(tri(i - 1), tri(j))) ++j;
+        if (j < n) {
+            std::swap_ranges(tri(i), tri(i) + 3, tri(j));
+            continue;
+        }
+        // every later one touches it (the last few of a strip): move this one back into a gap
+        // of the part already in order, where it touches neither side
+        std::size_t gap = i;
+        for (std::size_t g = 0; g < i && gap == i; ++g)
+            if (fitsBetween(tri(i), g == 0 ? n : g - 1, g, i)) gap = g;
+        if (gap == i) {
+            ++left;
+            continue;
+        }
+        // the part up to i stays in order; the triangle now at i meets the next one below
+        std::rotate(tri(gap), tri(i), tri(i) + 3);
+    }
+    return left;
+}
 
 // Ear clipping. Collinear vertices are never cut as ear tips while a proper ear exists, so
 // they stay corners of real triangles: after vertices are snapped to pixels a zero-area
@@ -115,6 +155,7 @@ std::vector<int> triangulate(const std::vector<Vec2>& polygon) {
         refreshed = false;
     }
     emit(ring[0], ring[1], ring[2]);
+    spreadTriangles(out.data(), out.size());
     return out;
 }
 

@@ -48,6 +48,60 @@ std::vector<Vec2> clipToRect(std::vector<Vec2> poly, const Bounds& r) {
     return poly;
 }
 
+bool shareAnEdge(const int* a, const int* b) {
+    int common = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) common += a[i] == b[j];
+    return common == 2;
+}
+
+// The triangles from `first` on: no two in a row may share exactly two corners, or SDL's
+// software renderer may fill a rectangle in their place (see spreadTriangles). Where
+// reordering cannot help, a triangle gets corners of its own.
+void keepTrianglesApart(Mesh& mesh, std::size_t first) {
+    const std::size_t count = mesh.indices.size() - first;
+    int* idx = mesh.indices.data() + first;
+    if (spreadTriangles(idx, count) == 0) return;
+    for (std::size_t k = 3; k + 2 < count; k += 3) {
+        if (!shareAnEdge(idx + k - 3, idx + k)) continue;
+        for (std::size_t j = 0; j < 3; ++j) {
+            mesh.vertices.push_back(mesh.vertices[std::size_t(idx[k + j])]);
+            idx[k + j] = int(mesh.vertices.size() - 1);
+        }
+    }
+}
+
+// SDL's software rasteriser reads a triangle's texture at whole texels and moves the corners
+// on the triangle's last texel column (and row) back by one, so its interpolation never
+// reaches past them; neighbouring triangles then disagree by a texel wherever one of them
+// ends. Each triangle gets corners of its own, moved forward by one texel there beforehand,
+// so every triangle lands on the texels it names. (`texels` as for appendMasked.)
+void settleTexels(Mesh& mesh, std::size_t firstVertex, std::size_t firstIndex, TexelSize texels) {
+    const std::size_t count = mesh.indices.size() - firstIndex;
+    std::vector<SDL_Vertex> corners;
+    corners.reserve(count);
+    for (std::size_t k = 0; k + 2 < count; k += 3) {
+        for (std::size_t j = 0; j < 3; ++j) corners.push_back(mesh.vertices[std::size_t(mesh.indices[firstIndex + k + j])]);
+        SDL_Vertex* v = &corners[k];
+        for (int axis = 0; axis < 2; ++axis) {
+            const int n = axis == 0 ? texels.width : texels.height;
+            auto coord = [&](int j) -> float& { return axis == 0 ? v[j].tex_coord.x : v[j].tex_coord.y; };
+            int cell[3];
+            for (int j = 0; j < 3; ++j) cell[j] = int(coord(j) * float(n));  // as SDL cuts it
+            const int lo = std::min({cell[0], cell[1], cell[2]}), hi = std::max({cell[0], cell[1], cell[2]});
+            // a triangle on the texture's last texel keeps SDL's step back: nothing lies beyond
+            if (lo == hi || hi >= n) continue;
+            for (int j = 0; j < 3; ++j)
+                if (cell[j] == hi) coord(j) = hi + 1 >= n ? 1.0f : (float(hi + 1) + 0.5f) / float(n);
+        }
+    }
+    mesh.vertices.resize(firstVertex);
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        mesh.vertices.push_back(corners[k]);
+        mesh.indices[firstIndex + k] = int(firstVertex + k);
+    }
+}
+
 }  // namespace
 
 int segmentsPerQuarter(float radiusPixels) {
@@ -197,20 +251,47 @@ void SnappedTriangulations::trim(long long frame) {
 }
 
 void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& mask, Vec2 centre, float scaleX,
-                  float scaleY, SDL_Color color, SnappedTriangulations* retriangulate, long long frame) {
+                  float scaleY, SDL_Color color, SnappedTriangulations* retriangulate, long long frame,
+                  TexelSize texels) {
     if (rect.empty() || mask.outline.size() < 3 || mask.triangles.size() < 3) return;
     for (int idx : mask.triangles)
         if (idx < 0 || std::size_t(idx) >= mask.outline.size()) return;  // not a mask made by fromPolygon
+    const std::size_t firstIndex = mesh.indices.size(), firstVertex = mesh.vertices.size();
+    auto finish = [&] {
+        if (texels.width > 0 && texels.height > 0) settleTexels(mesh, firstVertex, firstIndex, texels);
+        else keepTrianglesApart(mesh, firstIndex);  // triangles with corners of their own need not
+    };
     const Affine back = t.inverse();
     const float invW = 1 / rect.width(), invH = 1 / rect.height();
+    // Upright, the picture spans the whole pixels its snapped corners name, as a plain draw
+    // of the picture would cover them; texture coordinates are read off that rectangle so a
+    // masked piece samples the texels the whole picture shows there.
+    const bool upright = t.b == 0 && t.c == 0;
+    const Vec2 c0 = t.apply({rect.xMin, rect.yMin}), c1 = t.apply({rect.xMax, rect.yMax});
+    const Vec2 s0{snapPixel(c0.x), snapPixel(c0.y)}, s1{snapPixel(c1.x), snapPixel(c1.y)};
+    const bool spans = upright && s1.x != s0.x && s1.y != s0.y;
+    const float spanX = spans ? 1 / (s1.x - s0.x) : 0, spanY = spans ? 1 / (s1.y - s0.y) : 0;
+    // The software rasteriser takes a whole texel per vertex, cutting off the fraction: the
+    // nearest texel is handed over instead (its centre, so the cut keeps it).
+    auto texel = [](float u, int n) {
+        if (n <= 0) return u;
+        const float k = std::floor(u * float(n) + 0.5f);
+        return k >= float(n) ? 1.0f : (k + 0.5f) / float(n);
+    };
     auto emit = [&](Vec2 local) {
         const Vec2 p = t.apply(local);
         const Vec2 s{snapPixel(p.x), snapPixel(p.y)};
-        const Vec2 l = back.apply(s);  // texture follows the snapped position
+        Vec2 uv;
+        if (spans) {
+            uv = {(s.x - s0.x) * spanX, (s.y - s0.y) * spanY};
+        } else {
+            const Vec2 l = back.apply(s);  // texture follows the snapped position
+            uv = {(l.x - rect.xMin) * invW, (l.y - rect.yMin) * invH};
+        }
         // a vertex snapped just past the image's edge must not leave 0..1: SDL refuses the
         // whole draw call when any texture coordinate lies outside
-        mesh.vertices.push_back(vertex(s, color, std::clamp((l.x - rect.xMin) * invW, 0.0f, 1.0f),
-                                       std::clamp((l.y - rect.yMin) * invH, 0.0f, 1.0f)));
+        uv = {std::clamp(uv.x, 0.0f, 1.0f), std::clamp(uv.y, 0.0f, 1.0f)};
+        mesh.vertices.push_back(vertex(s, color, texel(uv.x, texels.width), texel(uv.y, texels.height)));
     };
 
     Bounds placed;
@@ -261,10 +342,12 @@ void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& m
                     index.pop_back();
                 }
                 for (int idx : retriangulate->get(&mask, pts, frame)) mesh.indices.push_back(index[std::size_t(idx)]);
+                finish();
                 return;
             }
         }
         for (int idx : mask.triangles) mesh.indices.push_back(base + idx);
+        finish();
         return;
     }
     for (std::size_t k = 0; k + 2 < mask.triangles.size(); k += 3) {
@@ -280,6 +363,7 @@ void appendMasked(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& m
             mesh.indices.push_back(first + i + 1);
         }
     }
+    finish();
 }
 
 }  // namespace engine

@@ -68,13 +68,19 @@ private:
     std::unordered_multimap<std::uint64_t, Entry> entries_;
 };
 
+// A texture's size in texels; zero when texture coordinates need no rounding (no texture).
+struct TexelSize {
+    int width = 0, height = 0;
+};
+
 // The mask's triangles placed inside `rect` (the object's own rectangle): the mask's centre
 // at `centre`, scaled by (scaleX, scaleY). Vertices are snapped to whole target pixels and
 // texture coordinates are taken back from the snapped positions, so neighbouring pieces
 // drawn through one picture meet exactly. Parts of the mask outside `rect` are clipped off.
-// Without `retriangulate`, turned-over triangles are drawn as they are.
+// Without `retriangulate`, turned-over triangles are drawn as they are. With `texels`, the
+// texture coordinates name whole texels (the software renderer's own rounding is a cut).
 void appendMasked(Mesh& mesh, const Affine& toPixels, const Bounds& rect, const Mask& mask, Vec2 centre,
                   float scaleX, float scaleY, SDL_Color color, SnappedTriangulations* retriangulate = nullptr,
-                  long long frame = 0);
+                  long long frame = 0, TexelSize texels = {});
 
 }  // namespace engine

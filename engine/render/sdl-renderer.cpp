@@ -107,6 +107,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::makeCaches() {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!fonts_) fonts_ = std::make_shared<FontService>();
     fonts_->setScale(view_.scale);
     texts_.reset();
@@ -350,7 +352,7 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (white.a == 0) return;
     mesh_.clear();
     if (img.mask) appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
-                               frameNumber_);
+                               frameNumber_, software_ ? TexelSize{tex->width, tex->height} : TexelSize{});
     else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, !(tex->opaque && white.a == 255));
 }

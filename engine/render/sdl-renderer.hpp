@@ -107,6 +107,7 @@ private:
     bool software_ = false;            // SDL's software renderer (clips scaled copies inexactly)
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
+    bool software_ = false;            // SDL's software rasteriser (whole texels per vertex)
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;

@@ -144,3 +144,77 @@ TEST(RenderMask, MaskedRectDrawsItsFillThroughTheMask) {
     EXPECT_EQ(p.at(31, 41).r, 200);
     EXPECT_TRUE(p.isBlack(50, 35));
 }
+
+TEST(RenderMask, TrianglesThatLookLikeHalvesOfARectangleAreDrawnAsTheyAre) {
+    // Two triangles in a row sharing an edge, the second the lower half of the square from
+    // (50, 50) to (70, 70): the software renderer would take them for a rectangle and fill
+    // the square instead, dropping the first triangle (to the left of x = 50).
+    auto mask = std::make_shared<Mask>();
+    mask->outline = {{0, 0}, {10, 10}, {0, 10}, {-10, 5}};
+    mask->triangles = {2, 3, 0, 0, 1, 2};  // both turning the outline's way
+    mask->width = mask->height = 20;
+    TempDir dir;
+    const std::string path = dir.file("white.png");
+    writePicture(path, 40, 40, [](int, int) { return 0xFFFFFFFFu; });
+    for (bool picture : {false, true}) {
+        auto r = offscreen(100, 100, 100, 100);
+        Display display(*r);
+        std::shared_ptr<SizedObject> obj;
+        if (picture) {
+            auto img = display.newImage(path);
+            img->width = img->height = 60;
+            obj = img;
+        } else {
+            auto rect = std::make_shared<Rect>(60, 60);
+            rect->fill = {255, 255, 255, 255};
+            obj = rect;
+        }
+        obj->x = obj->y = 50;
+        obj->mask = mask;
+        obj->maskScaleX = obj->maskScaleY = 2;
+        r->draw(*obj);
+        const Pixels p = read(*r);
+        const char* what = picture ? "picture" : "fill";
+        EXPECT_FALSE(p.isBlack(40, 60)) << what << ": the first triangle";
+        EXPECT_FALSE(p.isBlack(55, 66)) << what << ": the second triangle";
+        EXPECT_TRUE(p.isBlack(65, 53)) << what << ": above the second triangle, outside the mask";
+        EXPECT_NEAR(p.count([](Rgba c) { return c.r > 0; }), 400, 20) << what;
+    }
+}
+
+TEST(RenderMask, MaskedPictureShowsTheTexelsThePlainPictureShows) {
+    // every texel names itself: red twice its column, green four times its row
+    TempDir dir;
+    const std::string path = dir.file("grid.png");
+    writePicture(path, 100, 60, [](int x, int y) { return 0xFF000000u | std::uint32_t(2 * x) << 16 | std::uint32_t(4 * y) << 8; });
+    std::vector<Vec2> oval;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 2 * M_PI * i / 64;
+        oval.push_back({float(44 * std::cos(a)), float(26 * std::sin(a))});
+    }
+    auto r = offscreen(200, 100, 200, 100);
+    Display display(*r);
+    auto img = display.newImage(path);
+    img->width = 93;  // shrunk, so texels are skipped here and there
+    img->height = 56;
+    img->x = 100.3f;
+    img->y = 50.4f;
+    r->draw(*img);
+    const Pixels plain = read(*r);
+    img->mask = Mask::fromPolygon(oval, 93, 56);
+    r->draw(*img);
+    const Pixels masked = read(*r);
+    int inside = 0, exact = 0, worst = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (masked.isBlack(x, y)) continue;
+            ++inside;
+            const int dx = std::abs(masked.at(x, y).r - plain.at(x, y).r) / 2;
+            const int dy = std::abs(masked.at(x, y).g - plain.at(x, y).g) / 4;
+            worst = std::max({worst, dx, dy});
+            exact += dx == 0 && dy == 0;
+        }
+    EXPECT_GT(inside, 3000);
+    EXPECT_LE(worst, 1);  // a texel beside at most, never two
+    EXPECT_GT(double(exact) / inside, 0.85);
+}

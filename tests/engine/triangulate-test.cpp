@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/display/display-object.hpp"
@@ -82,4 +84,49 @@ TEST(Triangulate, DegenerateInputGivesWhatItCan) {
     EXPECT_EQ(triangulate({{0, 0}, {1, 0}, {2, 0}, {3, 0}}).size(), 6u);  // all on one line: still n - 2
     auto m = Mask::fromPolygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 2, 2);
     EXPECT_EQ(m->triangles.size(), 6u);
+}
+
+TEST(Triangulate, NoTwoTrianglesInARowShareAnEdge) {
+    auto sharedCorners = [](const int* a, const int* b) {
+        int n = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) n += a[i] == b[j];
+        return n;
+    };
+    auto pairsSharingAnEdge = [&](const std::vector<int>& t) {
+        int n = 0;
+        for (std::size_t k = 3; k + 2 < t.size(); k += 3) n += sharedCorners(&t[k - 3], &t[k]) == 2;
+        return n;
+    };
+    // ear clipping cuts neighbouring ears one after the other; the order is spread afterwards
+    EXPECT_EQ(pairsSharingAnEdge(triangulate(wavyPiece(120, false))), 0);
+    EXPECT_EQ(pairsSharingAnEdge(triangulate(wavyPiece(40, true))), 0);
+
+    struct Case {
+        const char* name;
+        std::vector<int> triangles;
+        int left;  // pairs left sharing an edge
+    };
+    std::vector<int> fan;  // every triangle shares an edge with the next
+    for (int i = 1; i + 1 < 10; ++i) fan.insert(fan.end(), {0, i, i + 1});
+    const Case cases[] = {
+        {"fan of a convex outline", fan, 0},
+        {"strip of six", {0, 1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5, 4, 5, 6, 5, 6, 7}, 0},
+        {"two halves of a square", {0, 1, 2, 0, 2, 3}, 1},
+        {"apart already", {0, 1, 2, 3, 4, 5}, 0},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> t = c.triangles;
+        EXPECT_EQ(spreadTriangles(t.data(), t.size()), c.left) << c.name;
+        EXPECT_EQ(pairsSharingAnEdge(t), c.left) << c.name;
+        // the same triangles, corners in the same turn
+        auto key = [](const std::vector<int>& v) {
+            std::vector<std::array<int, 3>> out;
+            for (std::size_t k = 0; k + 2 < v.size(); k += 3) out.push_back({v[k], v[k + 1], v[k + 2]});
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(key(t), key(c.triangles)) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -65,10 +66,6 @@ std::string whitePicture(const TempDir& dir) {
 }  // namespace
 
 TEST(AssemblySeams, NoGapAndNoDoubleDrawnPixelAtSeveralWindowSizes) {
-    // Known fault, still open: every placed piece shows a small dark wedge beside a light
-    // sliver on one of its profiles, inside the piece (not on a shared edge). Remove this
-    // skip once the placed layer draws pieces exactly.
-    GTEST_SKIP() << "placed pieces still show a wedge inside their profile";
     TempDir dir;
     const std::string sys = whitePicture(dir);
     const std::pair<int, int> sizes[] = {{480, 320}, {1280, 720}, {1000, 700}, {777, 555}, {1366, 768}};
@@ -106,39 +103,50 @@ TEST(AssemblySeams, NoGapAndNoDoubleDrawnPixelAtSeveralWindowSizes) {
 }
 
 TEST(AssemblyPicture, AssembledBoardEqualsThePictureScaledToIt) {
-    // Known fault, still open: every placed piece shows a small dark wedge beside a light
-    // sliver on one of its profiles, inside the piece (not on a shared edge). Remove this
-    // skip once the placed layer draws pieces exactly.
-    GTEST_SKIP() << "placed pieces still show a wedge inside their profile";
     TempDir dir;
-    TestGameOptions o = gridOptions(10, 6);
-    o.pixelWidth = 1280;
-    o.pixelHeight = 720;
-    o.contentWidth = 569;
-    TestGame g(o);
-    assemble(g);
-    g.sideMenu()->isVisible = false;
-    const std::string pieces = (dir.path / "pieces.png").string(), whole = (dir.path / "whole.png").string();
-    ASSERT_TRUE(g.runtime().draw());
-    ASSERT_TRUE(g.harness.screenshot(pieces));
-    g.board()->placedLayer()->isVisible = false;
-    g.board()->displayFullImage();
-    ASSERT_TRUE(g.runtime().draw());
-    ASSERT_TRUE(g.harness.screenshot(whole));
-    Pixels a(pieces), b(whole);
-    ASSERT_TRUE(a.s && b.s);
-    const SDL_Rect r = boardPixels(g);
-    double sum = 0;
-    long far = 0, n = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x)
-            for (int shift : {0, 8, 16}) {
-                const int d = std::abs(a.channel(x, y, shift) - b.channel(x, y, shift));
-                sum += d;
-                if (d > 48) ++far;
+    // the picture shrunk a little (1024 texels on 979 pixels) and a little more
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1000, 700}};
+    for (auto [w, h] : sizes) {
+        TestGameOptions o = gridOptions(10, 6);
+        o.pixelWidth = w;
+        o.pixelHeight = h;
+        o.contentWidth = 569;
+        TestGame g(o);
+        assemble(g);
+        g.sideMenu()->isVisible = false;
+        const std::string pieces = (dir.path / "pieces.png").string(), whole = (dir.path / "whole.png").string();
+        ASSERT_TRUE(g.runtime().draw());
+        ASSERT_TRUE(g.harness.screenshot(pieces));
+        g.board()->placedLayer()->isVisible = false;
+        g.board()->displayFullImage();
+        ASSERT_TRUE(g.runtime().draw());
+        ASSERT_TRUE(g.harness.screenshot(whole));
+        Pixels a(pieces), b(whole);
+        ASSERT_TRUE(a.s && b.s);
+        const SDL_Rect r = boardPixels(g);
+        // The whole picture is stretched at pixel centres; a piece's triangles take whole
+        // texels at their corners, so a pixel may show the texel beside the one the picture
+        // shows there. Every pixel must match the picture at its place or one pixel away: a
+        // missing or doubled triangle, a gap or a piece out of its place matches nothing near.
+        auto differs = [&](int x, int y, int dx, int dy) {
+            int m = 0;
+            for (int shift : {0, 8, 16})
+                m = std::max(m, std::abs(a.channel(x, y, shift) - b.channel(x + dx, y + dy, shift)));
+            return m;
+        };
+        double sum = 0;
+        long unmatched = 0, n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                for (int shift : {0, 8, 16}) sum += std::abs(a.channel(x, y, shift) - b.channel(x, y, shift));
+                int best = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) best = std::min(best, differs(x, y, dx, dy));
+                if (best > 48) ++unmatched;
                 ++n;
             }
-    // texels are sampled from the snapped vertices: a fraction of a texel off at most
-    EXPECT_LT(sum / double(n), 2.0);
-    EXPECT_LT(double(far) / double(n), 0.002);
+        EXPECT_LT(sum / double(3 * n), 3.5) << w << "x" << h;
+        // a line one texel thin may fall between the picture's samples but not the piece's
+        EXPECT_LT(double(unmatched) / double(n), 0.0005) << unmatched << " of " << n << " at " << w << "x" << h;
+    }
 }
