@@ -31,6 +31,8 @@ public:
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
     ImageInfo imageInfo(const std::string& path) override;
+    ImageInfo imageInfoShown(const std::string& path, float w, float h) override;
+    ImageInfo imageSize(const std::string& path) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;
     long long trianglesLastFrame() const override { return trianglesLastFrame_; }

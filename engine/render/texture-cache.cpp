@@ -60,6 +60,9 @@ constexpr std::size_t kMaxDecodingAhead = 4;
 // A file decoded ahead but not drawn for this many frames is let go (its image was hidden
 // or removed); drawing it later decodes it again.
 constexpr long long kDecodedKeepFrames = 300;
+// A 1x file shown up to this much larger than its pixels still counts as sharp enough
+// (rounding of the content area to whole pixels).
+constexpr float kTwinSlack = 1.01f;
 
 }  // namespace
 
@@ -132,10 +135,16 @@ const TextureCache::Header& TextureCache::header(const std::string& path) {
     return headers_[path] = h;
 }
 
-ImageInfo TextureCache::info(const std::string& path, float scale) {
+ImageInfo TextureCache::info(const std::string& path, float scale, float shownWidth, float shownHeight,
+                             bool sizeOnly) {
     ImageInfo out;
     const Header base = header(path);
-    if (scale >= 1.99f) {
+    // A 1x file that already has a pixel for every screen pixel looks no worse than its
+    // twin scaled down, and a quarter of the memory (a 2560 x 1600 background is 16 MB).
+    const bool enoughPixels = base.exists && shownWidth > 0 && shownHeight > 0 &&
+                              shownWidth * scale <= float(base.width) * kTwinSlack &&
+                              shownHeight * scale <= float(base.height) * kTwinSlack;
+    if (scale >= 1.99f && !enoughPixels) {
         const std::string twin = twinPath(path);
         const Header t = header(twin);
         if (t.exists) {
@@ -144,7 +153,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
             // the 1x size when the 1x file is there, else half the twin
             out.width = base.exists ? base.width : (t.width + 1) / 2;
             out.height = base.exists ? base.height : (t.height + 1) / 2;
-            decodeAhead(twin);
+            if (!sizeOnly) decodeAhead(twin);
             return out;
         }
     }
@@ -152,7 +161,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
     out.loaded = base.exists;
     out.width = base.width;
     out.height = base.height;
-    if (out.loaded) decodeAhead(path);
+    if (out.loaded && !sizeOnly) decodeAhead(path);
     return out;
 }
 

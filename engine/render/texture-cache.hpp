@@ -33,8 +33,12 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // Size of the 1x file and the file to show at the given content scale.
-    ImageInfo info(const std::string& path, float scale);
+    // Size of the 1x file and the file to show at the given content scale. The "@2x" twin
+    // is for sharpness: with the size the image is shown at (content units; 0 = its natural
+    // size) it is chosen only when the screen shows more pixels than the 1x file holds.
+    // Unless `sizeOnly`, the chosen file starts decoding ahead of its first draw.
+    ImageInfo info(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0,
+                   bool sizeOnly = false);
     // The texture for a file, decoded on first use; nullptr when it cannot be read.
     const Entry* get(const std::string& path, long long frame);
     // Releases least recently used textures beyond the budget (never those of this frame).
