@@ -225,8 +225,23 @@ bool Piece::touch(engine::TouchEvent& e) {
     const double limit = game_.isApple() ? kTapMsApple : kTapMs;
     if (tapEnabled_ && game_.buttonsOn() && e.time - tapStartTime_ <= limit && std::fabs(e.x - tapStartX_) <= kTapSlack)
         turnQuarter();
+    keepInView();
     if (activeSide_) activeSide_->userFinishedMovingPiece(me);
     return true;
+}
+
+// A mouse can carry a piece past the window's edge, and a piece left lying there could
+// never be picked up again: it is let go with its centre at the edge of the screen instead.
+void Piece::keepInView() {
+    const engine::DisplayObject* holder = parent();
+    if (!holder) return;
+    const engine::Runtime& rt = game_.runtime();
+    const engine::Vec2 c = holder->localToContent(x, y);
+    const engine::Vec2 in{std::clamp(c.x, 0.0f, rt.contentWidth()), std::clamp(c.y, 0.0f, rt.contentHeight())};
+    if (in.x == c.x && in.y == c.y) return;
+    const engine::Vec2 local = holder->contentToLocal(in.x, in.y);
+    x = local.x;
+    y = local.y;
 }
 
 void Piece::release() {

@@ -101,6 +101,7 @@ private:
     bool touch(engine::TouchEvent& event);
     void turnQuarter();
     void release();
+    void keepInView();
 
     PuzzleGame& game_;
     PieceSide* activeSide_ = nullptr;

@@ -141,6 +141,30 @@ TEST(PieceTouch, DragFromTrayOntoItsPlaceSnaps) {
     g.harness.release(p->x, p->y);
 }
 
+TEST(PieceTouch, LetGoPastTheScreensEdgeItStaysWhereItCanBePickedUpAgain) {
+    const float W = 480, H = 320;
+    struct Case {
+        float x, y;      // where the finger (a mouse outside the window) lets go
+        float cx, cy;    // where the piece's centre ends up
+    } cases[] = {{200, H + 90, 200, H}, {-70, 150, 0, 150}, {-40, -60, 0, 0}, {300, 200, 300, 200}};
+    for (const Case& k : cases) {
+        TestGame g;
+        g.settle();
+        const PiecePtr p = g.sideMenu()->pieces().back();
+        dragTo(g, p, k.x, k.y);
+        g.settle();
+        ASSERT_EQ(p->getActiveSide(), g.board()) << k.x << "," << k.y;
+        const engine::Vec2 c = onScreen(p);
+        EXPECT_NEAR(c.x, k.cx, 0.01f) << k.x << "," << k.y;
+        EXPECT_NEAR(c.y, k.cy, 0.01f) << k.x << "," << k.y;
+        EXPECT_TRUE(c.x >= 0 && c.x <= W && c.y >= 0 && c.y <= H);
+        // and it is still the piece a touch at its centre picks up
+        g.harness.press(c.x, c.y);
+        EXPECT_EQ(g.runtime().touches().focus(0), p.get());
+        g.harness.release(c.x, c.y);
+    }
+}
+
 TEST(PieceTouch, HitRectangleReachesSeventyTwoHundredthsOfTheCellFromTheCentre) {
     TestGame g;
     g.settle();
