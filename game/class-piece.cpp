@@ -61,15 +61,22 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
     std::vector<double> cost(N);
     std::vector<char> convex(N);
     auto P = [&](int i) { return poly[std::size_t(i)]; };
-    // an ear is valid when its corner turns the polygon's way and no other vertex lies in it
+    // an ear is valid when its corner turns the polygon's way and no other vertex lies in it;
+    // in a simple polygon only a corner that does not turn the polygon's way can lie in an
+    // ear, so the others are skipped (most of a piece's outline is convex)
+    auto turnAt = [&](int v) {
+        const double turn = sign * cross3(P(prev[std::size_t(v)]), P(v), P(next[std::size_t(v)]));
+        return char(turn > 0 ? 2 : (turn == 0 ? 1 : 0));
+    };
+    for (int i = 0; i < n; ++i) convex[std::size_t(i)] = turnAt(i);
     auto evaluate = [&](int v) {
         const int a = prev[std::size_t(v)], c = next[std::size_t(v)];
-        const double turn = sign * cross3(P(a), P(v), P(c));
-        convex[std::size_t(v)] = turn > 0 ? 2 : (turn == 0 ? 1 : 0);
+        convex[std::size_t(v)] = turnAt(v);
         cost[std::size_t(v)] = -1;
         if (!convex[std::size_t(v)]) return;
         const Vec2 pa = P(a), pb = P(v), pc = P(c);
         for (int k = next[std::size_t(c)]; k != a; k = next[std::size_t(k)]) {
+            if (convex[std::size_t(k)] == 2) continue;
             const Vec2 p = P(k);
             if ((p.x == pa.x && p.y == pa.y) || (p.x == pb.x && p.y == pb.y) || (p.x == pc.x && p.y == pc.y)) continue;
             if (sign * cross3(pa, pb, p) >= 0 && sign * cross3(pb, pc, p) >= 0 && sign * cross3(pc, pa, p) >= 0) return;

@@ -79,6 +79,27 @@ TEST(PieceSides, CornerCodesOfAFiveByFour) {
     EXPECT_EQ(last.substr(9, 2), "B0");  // right
 }
 
+TEST(PieceMake, EveryOutlineIsCutIntoTrianglesThatCoverItExactly) {
+    for (const std::string& code : tilsora::allPieceCodes()) {
+        std::vector<engine::Vec2> poly;
+        for (const tilsora::ShapePoint& q : tilsora::pieceOutline(*tilsora::parsePieceCode(code))) poly.push_back({q.x, q.y});
+        const std::vector<int> t = tilsora::triangulatePiece(poly);
+        ASSERT_EQ(t.size(), 3 * (poly.size() - 2)) << code;
+        auto area = [&](int a, int b, int c) {
+            const engine::Vec2 p = poly[std::size_t(a)], q = poly[std::size_t(b)], r = poly[std::size_t(c)];
+            return ((double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x)) / 2;
+        };
+        double outline = 0, covered = 0;
+        for (std::size_t i = 1; i + 1 < poly.size(); ++i) outline += area(0, int(i), int(i + 1));
+        for (std::size_t i = 0; i < t.size(); i += 3) {
+            const double a = area(t[i], t[i + 1], t[i + 2]);
+            EXPECT_GE(a * outline, 0) << code << ": a triangle turned over";
+            covered += a;
+        }
+        EXPECT_NEAR(covered, outline, 1e-2) << code;
+    }
+}
+
 TEST(PieceMake, OneSharedPictureThroughEachPiecesOwnMask) {
     TestGame g(gridOptions(10, 6));
     const PiecePtr p = g.piece(3, 2);
