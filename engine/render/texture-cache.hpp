@@ -4,6 +4,7 @@
 // Asking for an image's size starts decoding its file on a worker thread, so that by the
 // time the image is first drawn its pixels are usually ready and only the upload is left.
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,7 @@ private:
     const Header& header(const std::string& path);
     void decodeAhead(const std::string& path);
     void dropDecoded(bool all);
+    SDL_Texture* makeTexture(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
@@ -72,6 +74,8 @@ private:
     };
     std::unordered_map<std::string, Decoding> decoding_;
     long long frame_ = 0;  // the latest frame seen
+    // what decoded files are converted to, on the decoding thread (0: left to SDL)
+    std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
 };
 
 }  // namespace engine
