@@ -68,15 +68,21 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
         const double turn = sign * cross3(P(prev[std::size_t(v)]), P(v), P(next[std::size_t(v)]));
         return char(turn > 0 ? 2 : (turn == 0 ? 1 : 0));
     };
-    for (int i = 0; i < n; ++i) convex[std::size_t(i)] = turnAt(i);
+    // (cutting an ear only ever makes its neighbours' corners sharper, so a corner once
+    // convex stays so and the list of the others only shrinks)
+    std::vector<int> reflex;
+    for (int i = 0; i < n; ++i) {
+        convex[std::size_t(i)] = turnAt(i);
+        if (convex[std::size_t(i)] != 2) reflex.push_back(i);
+    }
     auto evaluate = [&](int v) {
         const int a = prev[std::size_t(v)], c = next[std::size_t(v)];
         convex[std::size_t(v)] = turnAt(v);
         cost[std::size_t(v)] = -1;
         if (!convex[std::size_t(v)]) return;
         const Vec2 pa = P(a), pb = P(v), pc = P(c);
-        for (int k = next[std::size_t(c)]; k != a; k = next[std::size_t(k)]) {
-            if (convex[std::size_t(k)] == 2) continue;
+        for (const int k : reflex) {
+            if (!alive[std::size_t(k)] || convex[std::size_t(k)] == 2 || k == a || k == v || k == c) continue;
             const Vec2 p = P(k);
             if ((p.x == pa.x && p.y == pa.y) || (p.x == pb.x && p.y == pb.y) || (p.x == pc.x && p.y == pc.y)) continue;
             if (sign * cross3(pa, pb, p) >= 0 && sign * cross3(pb, pc, p) >= 0 && sign * cross3(pc, pa, p) >= 0) return;
@@ -108,6 +114,8 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
         start = a;
         evaluate(a);
         evaluate(c);
+        if (reflex.size() > 8)
+            std::erase_if(reflex, [&](int k) { return !alive[std::size_t(k)] || convex[std::size_t(k)] == 2; });
     }
     if (left == 3) {
         const int a = start, b = next[std::size_t(a)], c = next[std::size_t(b)];
