@@ -1,6 +1,7 @@
 // The tilsora executable: reads the command line, makes the platform (a window, or an
 // offscreen target on a manual clock when headless), runs start-up and then the frames.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -21,6 +22,20 @@ std::string defaultResourcesDir(const char* argv0) {
     SDL_free(base);
     (void)argv0;
     return dir;
+}
+
+// Without a GPU an OpenGL renderer runs on Mesa's software rasteriser: it maps some 80 MB
+// of driver code and buffers and spreads every frame over all cores, while SDL's own
+// software renderer draws the same frames on one core and presents them through a shared
+// memory image. SDL would still open OpenGL to present the window's surface unless told
+// not to. With a GPU render node SDL picks as it likes; the environment's SDL_RENDER_DRIVER
+// and SDL_FRAMEBUFFER_ACCELERATION win over both.
+void chooseWindowRenderer() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 }  // namespace
@@ -65,6 +80,7 @@ int main(int argc, char** argv) {
         ro.clock = manual;
         ro.renderer = engine::Renderer::createOffscreen(view);
     } else {
+        chooseWindowRenderer();
         engine::WindowOptions wo;
         wo.fullscreen = options.fullscreen;
         ro.renderer = engine::Renderer::createWindow(view, wo);

@@ -61,15 +61,28 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
     std::vector<double> cost(N);
     std::vector<char> convex(N);
     auto P = [&](int i) { return poly[std::size_t(i)]; };
-    // an ear is valid when its corner turns the polygon's way and no other vertex lies in it
+    // an ear is valid when its corner turns the polygon's way and no other vertex lies in it;
+    // in a simple polygon only a corner that does not turn the polygon's way can lie in an
+    // ear, so the others are skipped (most of a piece's outline is convex)
+    auto turnAt = [&](int v) {
+        const double turn = sign * cross3(P(prev[std::size_t(v)]), P(v), P(next[std::size_t(v)]));
+        return char(turn > 0 ? 2 : (turn == 0 ? 1 : 0));
+    };
+    // (cutting an ear only ever makes its neighbours' corners sharper, so a corner once
+    // convex stays so and the list of the others only shrinks)
+    std::vector<int> reflex;
+    for (int i = 0; i < n; ++i) {
+        convex[std::size_t(i)] = turnAt(i);
+        if (convex[std::size_t(i)] != 2) reflex.push_back(i);
+    }
     auto evaluate = [&](int v) {
         const int a = prev[std::size_t(v)], c = next[std::size_t(v)];
-        const double turn = sign * cross3(P(a), P(v), P(c));
-        convex[std::size_t(v)] = turn > 0 ? 2 : (turn == 0 ? 1 : 0);
+        convex[std::size_t(v)] = turnAt(v);
         cost[std::size_t(v)] = -1;
         if (!convex[std::size_t(v)]) return;
         const Vec2 pa = P(a), pb = P(v), pc = P(c);
-        for (int k = next[std::size_t(c)]; k != a; k = next[std::size_t(k)]) {
+        for (const int k : reflex) {
+            if (!alive[std::size_t(k)] || convex[std::size_t(k)] == 2 || k == a || k == v || k == c) continue;
             const Vec2 p = P(k);
             if ((p.x == pa.x && p.y == pa.y) || (p.x == pb.x && p.y == pb.y) || (p.x == pc.x && p.y == pc.y)) continue;
             if (sign * cross3(pa, pb, p) >= 0 && sign * cross3(pb, pc, p) >= 0 && sign * cross3(pc, pa, p) >= 0) return;
@@ -101,6 +114,8 @@ std::vector<int> triangulatePiece(const std::vector<engine::Vec2>& poly) {
         start = a;
         evaluate(a);
         evaluate(c);
+        if (reflex.size() > 8)
+            std::erase_if(reflex, [&](int k) { return !alive[std::size_t(k)] || convex[std::size_t(k)] == 2; });
     }
     if (left == 3) {
         const int a = start, b = next[std::size_t(a)], c = next[std::size_t(b)];
@@ -226,8 +241,23 @@ bool Piece::touch(engine::TouchEvent& e) {
     const double limit = game_.isApple() ? kTapMsApple : kTapMs;
     if (tapEnabled_ && game_.buttonsOn() && e.time - tapStartTime_ <= limit && std::fabs(e.x - tapStartX_) <= kTapSlack)
         turnQuarter();
+    keepInView();
     if (activeSide_) activeSide_->userFinishedMovingPiece(me);
     return true;
+}
+
+// A mouse can carry a piece past the window's edge, and a piece left lying there could
+// never be picked up again: it is let go with its centre at the edge of the screen instead.
+void Piece::keepInView() {
+    const engine::DisplayObject* holder = parent();
+    if (!holder) return;
+    const engine::Runtime& rt = game_.runtime();
+    const engine::Vec2 c = holder->localToContent(x, y);
+    const engine::Vec2 in{std::clamp(c.x, 0.0f, rt.contentWidth()), std::clamp(c.y, 0.0f, rt.contentHeight())};
+    if (in.x == c.x && in.y == c.y) return;
+    const engine::Vec2 local = holder->contentToLocal(in.x, in.y);
+    x = local.x;
+    y = local.y;
 }
 
 void Piece::release() {

@@ -102,6 +102,7 @@ private:
     bool touch(engine::TouchEvent& event);
     void turnQuarter();
     void release();
+    void keepInView();
 
     PuzzleGame& game_;
     PieceSide* activeSide_ = nullptr;

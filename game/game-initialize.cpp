@@ -115,8 +115,9 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     const std::string file = (fs::path(systemPath_) / imagePuzzlePath_).string();
     engine::Display* display = rt.display();
     if (!display) return fail("no display to draw the picture"), false;
-    auto probe = display->newImage(file);
-    if (!probe->loaded || probe->naturalWidth <= 0 || probe->naturalHeight <= 0)
+    // Only the size is asked here: the file to draw is chosen once the shown size is known.
+    const engine::ImageInfo probe = display->imageSize(file);
+    if (!probe.loaded || probe.width <= 0 || probe.height <= 0)
         return fail("picture cannot be read: " + imagePuzzlePath_), false;
 
     // 4. and 5.
@@ -132,7 +133,7 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     // 7. to 9. Board area, fit and cells (the vertical layout measures in the turned frame).
     boardHeight_ = vertical_ ? 0.8f * W : 0.85f * H;
     boardWidth_ = vertical_ ? 0.95f * H : 0.77f * W;
-    const float pw = float(probe->naturalWidth), ph = float(probe->naturalHeight);
+    const float pw = float(probe.width), ph = float(probe.height);
     const float w = vertical_ ? ph : pw, h = vertical_ ? pw : ph;
     const float scale = std::min(0.9f * boardHeight_ / h, boardWidth_ / w);
     imageWidth_ = scale * w;

@@ -73,11 +73,13 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
     const std::string imagePath = params.getString("imagePath");
     const std::string dir = pictureDirectory(sys_);
     if (!dir.empty() && pause_screen::safeRelativePath(imagePath)) {
-        picture_ = display->newImage((fs::path(dir) / imagePath).string());
-        if (picture_->loaded && picture_->naturalWidth > 0 && picture_->naturalHeight > 0) {
-            const float scale = pause_screen::kPictureFill * std::min(H / float(picture_->naturalHeight),
-                                                        W / float(picture_->naturalWidth));
-            picture_->xScale = picture_->yScale = scale;
+        // made at its size on screen, so it shares the game's texture rather than decoding a
+        // sharper twin nobody would see
+        const std::string file = (fs::path(dir) / imagePath).string();
+        const engine::ImageInfo size = display->imageSize(file);
+        if (size.loaded && size.width > 0 && size.height > 0) {
+            const float scale = pause_screen::kPictureFill * std::min(H / float(size.height), W / float(size.width));
+            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height));
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";

@@ -27,7 +27,7 @@ std::shared_ptr<Image> Display::newImage(const std::string& path) {
 
 std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, float h) {
     auto img = std::make_shared<Image>();
-    fillImage(*img, renderer_.imageInfo(path), path);
+    fillImage(*img, renderer_.imageInfoShown(path, w, h), path);
     img->width = w;
     img->height = h;
     return img;

@@ -16,8 +16,11 @@ public:
     // Image at its natural size (in content units equal to its 1x pixels). A missing file
     // gives an image with loaded == false that draws as a visible placeholder.
     std::shared_ptr<Image> newImage(const std::string& path);
-    // Image stretched to exactly w x h content units.
+    // Image stretched to exactly w x h content units. Its "@2x" twin is used only when the
+    // screen shows it with more pixels than the 1x file has.
     std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h);
+    // Pixel size of an image file (its 1x file), without preparing it for drawing.
+    ImageInfo imageSize(const std::string& path) { return renderer_.imageSize(path); }
     std::shared_ptr<Text> newText(const std::string& text, const TextStyle& style);
     std::shared_ptr<Rect> newRect(float w, float h, Color fill);
     std::shared_ptr<RoundedRect> newRoundedRect(float w, float h, float radius, Color fill);

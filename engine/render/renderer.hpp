@@ -70,6 +70,15 @@ public:
     // Image files: decoded once, one texture per file, shared by every image showing it.
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.
     virtual ImageInfo imageInfo(const std::string& path) = 0;
+    // The same for an image stretched to w x h content units: the twin only when the screen
+    // shows more pixels than the 1x file has.
+    virtual ImageInfo imageInfoShown(const std::string& path, float w, float h) {
+        (void)w;
+        (void)h;
+        return imageInfo(path);
+    }
+    // The 1x file's size alone: no file is chosen or decoded ahead.
+    virtual ImageInfo imageSize(const std::string& path) { return imageInfo(path); }
     // Text measurement with the same fonts the renderer draws with.
     virtual std::shared_ptr<const TextMetrics> textMetrics() = 0;
 

@@ -233,6 +233,16 @@ ImageInfo SdlRenderer::imageInfo(const std::string& path) {
     return textures_->info(path, view_.scale);
 }
 
+ImageInfo SdlRenderer::imageInfoShown(const std::string& path, float w, float h) {
+    if (!textures_) return {};
+    return textures_->info(path, view_.scale, w, h);
+}
+
+ImageInfo SdlRenderer::imageSize(const std::string& path) {
+    if (!textures_) return {};
+    return textures_->info(path, 1, 0, 0, true);
+}
+
 std::shared_ptr<const TextMetrics> SdlRenderer::textMetrics() { return fonts_; }
 
 int SdlRenderer::textureCount() const { return textures_ ? textures_->count() : 0; }

@@ -36,6 +36,8 @@ public:
     bool capture(const DisplayObject& object, const std::string& path) override;
     bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) override;
     ImageInfo imageInfo(const std::string& path) override;
+    ImageInfo imageInfoShown(const std::string& path, float w, float h) override;
+    ImageInfo imageSize(const std::string& path) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;
     long long trianglesLastFrame() const override { return trianglesLastFrame_; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -60,6 +61,24 @@ constexpr std::size_t kMaxDecodingAhead = 4;
 // A file decoded ahead but not drawn for this many frames is let go (its image was hidden
 // or removed); drawing it later decodes it again.
 constexpr long long kDecodedKeepFrames = 300;
+// A 1x file shown up to this much larger than its pixels still counts as sharp enough
+// (rounding of the content area to whole pixels).
+constexpr float kTwinSlack = 1.01f;
+
+// A decoded file in a pixel format the renderer takes as it is, so that making its texture
+// is a plain copy. Safe off the main thread: it touches no renderer state.
+SDL_Surface* loadInFormat(const std::string& path, std::uint32_t opaqueFormat, std::uint32_t alphaFormat) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return nullptr;
+    const bool alpha = s->format->Amask != 0 || s->format->palette;
+    const std::uint32_t want = alpha ? alphaFormat : opaqueFormat;
+    if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want || (alpha && s->format->palette)) return s;
+    if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, want, 0)) {
+        SDL_FreeSurface(s);
+        return c;
+    }
+    return s;  // the renderer converts it then
+}
 
 }  // namespace
 
@@ -70,7 +89,18 @@ std::string twinPath(const std::string& path) {
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {
+    // the renderer's own 32-bit formats with and without alpha, in its order of preference
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            const Uint32 f = info.texture_formats[i];
+            if (SDL_ISPIXELFORMAT_FOURCC(f) || SDL_ISPIXELFORMAT_INDEXED(f) || SDL_BYTESPERPIXEL(f) != 4) continue;
+            std::uint32_t& slot = SDL_ISPIXELFORMAT_ALPHA(f) ? alphaFormat_ : opaqueFormat_;
+            if (slot == SDL_PIXELFORMAT_UNKNOWN) slot = f;
+        }
+    }
+}
 
 TextureCache::~TextureCache() { clear(); }
 
@@ -95,7 +125,9 @@ void TextureCache::decodeAhead(const std::string& path) {
     try {
         // IMG_Load reads and decodes one file with its own state: safe beside the main
         // thread. Textures are made on the main thread only, in get().
-        d.surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
+        d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_] {
+            return loadInFormat(path, o, a);
+        });
     } catch (const std::system_error&) {
         return;  // no thread to spare: decoded when drawn
     }
@@ -132,10 +164,16 @@ const TextureCache::Header& TextureCache::header(const std::string& path) {
     return headers_[path] = h;
 }
 
-ImageInfo TextureCache::info(const std::string& path, float scale) {
+ImageInfo TextureCache::info(const std::string& path, float scale, float shownWidth, float shownHeight,
+                             bool sizeOnly) {
     ImageInfo out;
     const Header base = header(path);
-    if (scale >= 1.99f) {
+    // A 1x file that already has a pixel for every screen pixel looks no worse than its
+    // twin scaled down, and a quarter of the memory (a 2560 x 1600 background is 16 MB).
+    const bool enoughPixels = base.exists && shownWidth > 0 && shownHeight > 0 &&
+                              shownWidth * scale <= float(base.width) * kTwinSlack &&
+                              shownHeight * scale <= float(base.height) * kTwinSlack;
+    if (scale >= 1.99f && !enoughPixels) {
         const std::string twin = twinPath(path);
         const Header t = header(twin);
         if (t.exists) {
@@ -144,7 +182,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
             // the 1x size when the 1x file is there, else half the twin
             out.width = base.exists ? base.width : (t.width + 1) / 2;
             out.height = base.exists ? base.height : (t.height + 1) / 2;
-            decodeAhead(twin);
+            if (!sizeOnly) decodeAhead(twin);
             return out;
         }
     }
@@ -152,7 +190,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale) {
     out.loaded = base.exists;
     out.width = base.width;
     out.height = base.height;
-    if (out.loaded) decodeAhead(path);
+    if (out.loaded && !sizeOnly) decodeAhead(path);
     return out;
 }
 
@@ -172,9 +210,9 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
         surface = d->second.surface.get();
         decoding_.erase(d);
     } else {
-        surface = IMG_Load(path.c_str());
+        surface = loadInFormat(path, opaqueFormat_, alphaFormat_);
     }
-    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
     if (!texture) {
         if (surface) SDL_FreeSurface(surface);
         failed_[path] = fileStamp(path);
@@ -193,6 +231,18 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     bytes_ += e.bytes;
     failed_.erase(path);
     return &(entries_[path] = e);
+}
+
+SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
+    const std::uint32_t f = surface->format->format;
+    if (f != SDL_PIXELFORMAT_UNKNOWN && (f == opaqueFormat_ || f == alphaFormat_)) {
+        // already in the renderer's format: a copy, no conversion on the main thread
+        if (SDL_Texture* t = SDL_CreateTexture(renderer_, f, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h)) {
+            if (SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) == 0) return t;
+            SDL_DestroyTexture(t);
+        }
+    }
+    return SDL_CreateTextureFromSurface(renderer_, surface);
 }
 
 void TextureCache::trim(long long frame) {

@@ -4,6 +4,7 @@
 // Asking for an image's size starts decoding its file on a worker thread, so that by the
 // time the image is first drawn its pixels are usually ready and only the upload is left.
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -33,8 +34,12 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // Size of the 1x file and the file to show at the given content scale.
-    ImageInfo info(const std::string& path, float scale);
+    // Size of the 1x file and the file to show at the given content scale. The "@2x" twin
+    // is for sharpness: with the size the image is shown at (content units; 0 = its natural
+    // size) it is chosen only when the screen shows more pixels than the 1x file holds.
+    // Unless `sizeOnly`, the chosen file starts decoding ahead of its first draw.
+    ImageInfo info(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0,
+                   bool sizeOnly = false);
     // The texture for a file, decoded on first use; nullptr when it cannot be read.
     const Entry* get(const std::string& path, long long frame);
     // Releases least recently used textures beyond the budget (never those of this frame).
@@ -55,6 +60,7 @@ private:
     const Header& header(const std::string& path);
     void decodeAhead(const std::string& path);
     void dropDecoded(bool all);
+    SDL_Texture* makeTexture(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
@@ -68,6 +74,8 @@ private:
     };
     std::unordered_map<std::string, Decoding> decoding_;
     long long frame_ = 0;  // the latest frame seen
+    // what decoded files are converted to, on the decoding thread (0: left to SDL)
+    std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
 };
 
 }  // namespace engine

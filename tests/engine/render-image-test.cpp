@@ -46,6 +46,28 @@ TEST(RenderImage, TwinChosenFromScaleTwoButNotBelow) {
     }
 }
 
+TEST(RenderImage, StretchedImageTakesTheTwinOnlyWhenTheScreenShowsMorePixelsThanThe1xFile) {
+    TwinPictures pics;  // 1x 40 x 20, twin 80 x 40
+    auto r = offscreen(100, 100, 200, 200);  // 2 pixels a unit
+    Display display(*r);
+    struct Case {
+        float w, h;
+        bool twin;
+    } cases[] = {{20, 10, false}, {20.1f, 10, false}, {15, 5, false}, {30, 10, true}, {20, 12, true}, {40, 20, true}};
+    for (const auto& c : cases) {
+        auto img = display.newImageRect(pics.path, c.w, c.h);
+        EXPECT_EQ(img->path, c.twin ? pics.dir.file("sky@2x.png") : pics.path) << c.w << "x" << c.h;
+        img->x = img->y = 50;
+        r->draw(*img);
+        EXPECT_EQ(read(*r).at(100, 100).g, c.twin ? 255 : 0) << c.w << "x" << c.h;
+    }
+    // asking the size alone chooses nothing: the 1x pixels, whatever the scale
+    const ImageInfo size = display.imageSize(pics.path);
+    EXPECT_TRUE(size.loaded);
+    EXPECT_EQ(size.width, 40);
+    EXPECT_EQ(size.height, 20);
+}
+
 TEST(RenderImage, OneTextureSharedByEveryImageOfAFile) {
     TwinPictures pics;
     auto r = offscreen(100, 100, 100, 100);

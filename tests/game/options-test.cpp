@@ -136,8 +136,9 @@ TEST(Options, PictureAndButtonRowInBothLayouts) {
         const auto& pic = o->picture();
         ASSERT_NE(pic, nullptr);
         EXPECT_FLOAT_EQ(pic->rotation, 0);
-        EXPECT_NEAR(pic->xScale, 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-5);
-        EXPECT_FLOAT_EQ(pic->yScale, pic->xScale);
+        const engine::Bounds pb = pic->contentBounds();
+        EXPECT_NEAR(pb.width(), 640 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
+        EXPECT_NEAR(pb.height(), 480 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
         const engine::Vec2 pc = centre(*pic);
         EXPECT_NEAR(pc.x, 0.5 * W, 0.5);
         EXPECT_NEAR(pc.y, (c.vertical ? 0.5 : 0.45) * H, 0.5);

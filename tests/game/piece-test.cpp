@@ -79,6 +79,27 @@ TEST(PieceSides, CornerCodesOfAFiveByFour) {
     EXPECT_EQ(last.substr(9, 2), "B0");  // right
 }
 
+TEST(PieceMake, EveryOutlineIsCutIntoTrianglesThatCoverItExactly) {
+    for (const std::string& code : tilsora::allPieceCodes()) {
+        std::vector<engine::Vec2> poly;
+        for (const tilsora::ShapePoint& q : tilsora::pieceOutline(*tilsora::parsePieceCode(code))) poly.push_back({q.x, q.y});
+        const std::vector<int> t = tilsora::triangulatePiece(poly);
+        ASSERT_EQ(t.size(), 3 * (poly.size() - 2)) << code;
+        auto area = [&](int a, int b, int c) {
+            const engine::Vec2 p = poly[std::size_t(a)], q = poly[std::size_t(b)], r = poly[std::size_t(c)];
+            return ((double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x)) / 2;
+        };
+        double outline = 0, covered = 0;
+        for (std::size_t i = 1; i + 1 < poly.size(); ++i) outline += area(0, int(i), int(i + 1));
+        for (std::size_t i = 0; i < t.size(); i += 3) {
+            const double a = area(t[i], t[i + 1], t[i + 2]);
+            EXPECT_GE(a * outline, 0) << code << ": a triangle turned over";
+            covered += a;
+        }
+        EXPECT_NEAR(covered, outline, 1e-2) << code;
+    }
+}
+
 TEST(PieceMake, OneSharedPictureThroughEachPiecesOwnMask) {
     TestGame g(gridOptions(10, 6));
     const PiecePtr p = g.piece(3, 2);
@@ -139,6 +160,30 @@ TEST(PieceTouch, DragFromTrayOntoItsPlaceSnaps) {
     g.harness.press(p->x, p->y);
     EXPECT_NE(g.runtime().touches().focus(0), p.get());
     g.harness.release(p->x, p->y);
+}
+
+TEST(PieceTouch, LetGoPastTheScreensEdgeItStaysWhereItCanBePickedUpAgain) {
+    const float W = 480, H = 320;
+    struct Case {
+        float x, y;      // where the finger (a mouse outside the window) lets go
+        float cx, cy;    // where the piece's centre ends up
+    } cases[] = {{200, H + 90, 200, H}, {-70, 150, 0, 150}, {-40, -60, 0, 0}, {300, 200, 300, 200}};
+    for (const Case& k : cases) {
+        TestGame g;
+        g.settle();
+        const PiecePtr p = g.sideMenu()->pieces().back();
+        dragTo(g, p, k.x, k.y);
+        g.settle();
+        ASSERT_EQ(p->getActiveSide(), g.board()) << k.x << "," << k.y;
+        const engine::Vec2 c = onScreen(p);
+        EXPECT_NEAR(c.x, k.cx, 0.01f) << k.x << "," << k.y;
+        EXPECT_NEAR(c.y, k.cy, 0.01f) << k.x << "," << k.y;
+        EXPECT_TRUE(c.x >= 0 && c.x <= W && c.y >= 0 && c.y <= H);
+        // and it is still the piece a touch at its centre picks up
+        g.harness.press(c.x, c.y);
+        EXPECT_EQ(g.runtime().touches().focus(0), p.get());
+        g.harness.release(c.x, c.y);
+    }
 }
 
 TEST(PieceTouch, HitRectangleReachesSeventyTwoHundredthsOfTheCellFromTheCentre) {
