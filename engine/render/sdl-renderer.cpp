@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/band-cache.hpp"
 #include "engine/render/cached-group.hpp"
 #include "engine/render/fonts.hpp"
 #include "engine/render/text-cache.hpp"
@@ -46,6 +47,7 @@ SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 
 SdlRenderer::~SdlRenderer() {
     groupCaches_.clear();  // their textures belong to the renderer
+    bandCaches_.clear();
     texts_.reset();
     textures_.reset();
     if (frame_) SDL_DestroyTexture(frame_);
@@ -66,6 +68,7 @@ void SdlRenderer::makeCaches() {
 
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     groupCaches_.clear();
+    bandCaches_.clear();
     texts_.reset();
     textures_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -180,7 +183,9 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_, frameNumber_);
+        if (r.mask->band) appendBand(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill);
+        else appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_,
+                          frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -212,7 +217,9 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_, frameNumber_);
+        if (img.mask->band) appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill);
+        else appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_,
+                          frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -235,9 +242,14 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const Bounds local = img.SizedObject::localBounds();
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
+    if (drawBandCached(img, tex->texture, t, alpha)) return;
     mesh_.clear();
-    if (img.mask) appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
-                               frameNumber_);
+    // an outline image is drawn through its band only: the rest of its square is clear
+    if (img.mask && img.mask->band)
+        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white);
+    else if (img.mask)
+        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
+                     frameNumber_);
     else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, !(tex->opaque && white.a == 255));
 }
@@ -315,6 +327,7 @@ void SdlRenderer::draw(const DisplayObject& root) {
     if (textures_) textures_->trim(frameNumber_);
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
+    trimBandCaches();
 }
 
 long long SdlRenderer::buildOnly(const DisplayObject& root) {

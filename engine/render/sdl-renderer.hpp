@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
@@ -69,6 +71,30 @@ private:
     };
     void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
     void trimGroupCaches();
+    // Band images upright on the target (band-cache.cpp): the band drawn once at this scale
+    // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
+    // inked parts. False when the image has to be drawn as triangles.
+    struct BandKey {
+        std::string path;
+        const Mask* mask = nullptr;
+        float scaleX = 0, scaleY = 0;  // pixels per unit
+        float rect[4] = {}, centre[2] = {}, maskScale[2] = {};
+        int alpha = 0;
+        auto operator<=>(const BandKey&) const = default;
+    };
+    struct BandCache {
+        BandCache() = default;
+        BandCache(const BandCache&) = delete;
+        BandCache& operator=(const BandCache&) = delete;
+        ~BandCache();
+        std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
+        SDL_Texture* texture = nullptr;
+        int left = 0, top = 0;             // of the texture, in pixels from the image's origin
+        std::vector<SDL_Rect> tiles;       // the parts with ink, in texture pixels
+        long long lastUsed = 0;
+    };
+    bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    void trimBandCaches();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -82,6 +108,7 @@ private:
     Mesh mesh_;
     SnappedTriangulations snapped_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
+    std::map<BandKey, BandCache> bandCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     bool rasterise_ = true;
     long long frameNumber_ = 0;

@@ -174,6 +174,17 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     } else {
         surface = IMG_Load(path.c_str());
     }
+    const bool opaque = surface && surface->format->Amask == 0 && !surface->format->palette;
+    if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        // in the format of the frame and of every render target: the software renderer
+        // copies texels of an opaque picture straight across only between equal formats,
+        // and blends through its slow generic path otherwise
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb) {
+            SDL_FreeSurface(surface);
+            surface = argb;
+        }
+    }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     if (!texture) {
         if (surface) SDL_FreeSurface(surface);
@@ -184,7 +195,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     e.texture = texture;
     e.width = surface->w;
     e.height = surface->h;
-    e.opaque = surface->format->Amask == 0 && !surface->format->palette;
+    e.opaque = opaque;
     e.bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
     e.lastUsed = frame;
     SDL_FreeSurface(surface);
