@@ -129,8 +129,9 @@ std::shared_ptr<const engine::Mask> PieceMasks::get(const PieceSides& sides) {
 std::shared_ptr<const engine::Mask> PieceMasks::outlineBand(const PieceSides& sides) {
     // The outline image's ink (a dark contour on the cut and a light bevel inside it) has
     // texel centres up to 1.7 units outside the cut and 3.1 inside; each texel reaches
-    // another 0.71 units to its corners.
-    constexpr float kInkOutside = 2.5f, kInkInside = 3.9f;
+    // another 0.71 units to its corners, and the band's points may move as far again onto
+    // texel corners when it is drawn as triangles.
+    constexpr float kInkOutside = 3.2f, kInkInside = 4.6f;
     auto& slot = bands_[pieceCode(sides)];
     if (!slot) slot = engine::Mask::bandAround(get(sides)->outline, kInkOutside, kInkInside, kShapeSize, kShapeSize);
     return slot;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/render/band-cache.hpp"
+#include "engine/render/pixel-cache.hpp"
 #include "engine/render/cached-group.hpp"
 #include "engine/render/fonts.hpp"
 #include "engine/render/text-cache.hpp"
@@ -48,6 +48,7 @@ SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 SdlRenderer::~SdlRenderer() {
     groupCaches_.clear();  // their textures belong to the renderer
     bandCaches_.clear();
+    scaledCaches_.clear();
     texts_.reset();
     textures_.reset();
     if (frame_) SDL_DestroyTexture(frame_);
@@ -69,6 +70,7 @@ void SdlRenderer::makeCaches() {
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     groupCaches_.clear();
     bandCaches_.clear();
+    scaledCaches_.clear();
     texts_.reset();
     textures_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -246,10 +248,12 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     mesh_.clear();
     // an outline image is drawn through its band only: the rest of its square is clear
     if (img.mask && img.mask->band)
-        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white);
+        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, tex->width,
+                   tex->height);
     else if (img.mask)
         appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
                      frameNumber_);
+    else if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
     else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, !(tex->opaque && white.a == 255));
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/mesh-builder.hpp"
@@ -68,10 +69,13 @@ private:
         int width = 0, height = 0;
         std::uint64_t signature = 0;
         long long lastUsed = 0;
+        // the drawn parts of the texture: opaque runs are copied, the rest blended
+        bool tiled = false;
+        std::vector<SDL_Rect> opaqueTiles, blendedTiles;
     };
     void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
     void trimGroupCaches();
-    // Band images upright on the target (band-cache.cpp): the band drawn once at this scale
+    // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
     // inked parts. False when the image has to be drawn as triangles.
     struct BandKey {
@@ -94,6 +98,19 @@ private:
         long long lastUsed = 0;
     };
     bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    // Large images drawn upright at another size than their file's (pixel-cache.cpp): kept
+    // at the size they are drawn at, so each frame copies pixels one to one instead of
+    // stretching them (and, for translucent ones, blends only the parts not opaque).
+    struct ScaledCache {
+        ScaledCache() = default;
+        ScaledCache(const ScaledCache&) = delete;
+        ScaledCache& operator=(const ScaledCache&) = delete;
+        ~ScaledCache();
+        SDL_Texture* texture = nullptr;
+        std::vector<SDL_Rect> opaqueTiles, blendedTiles;
+        long long lastUsed = 0;
+    };
+    bool drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
     void trimBandCaches();
 
     SDL_Window* window_ = nullptr;
@@ -109,6 +126,7 @@ private:
     SnappedTriangulations snapped_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     bool rasterise_ = true;
     long long frameNumber_ = 0;
