@@ -154,6 +154,8 @@ std::shared_ptr<const TextMetrics> SdlRenderer::textMetrics() { return fonts_; }
 
 int SdlRenderer::textureCount() const { return textures_ ? textures_->count() : 0; }
 
+int SdlRenderer::textureCountWith(const std::string& part) const { return textures_ ? textures_->countWith(part) : 0; }
+
 bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     if (local.empty()) return false;
     local.xMin -= margin;

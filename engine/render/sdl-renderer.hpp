@@ -43,6 +43,10 @@ public:
     // Builds the vertex arrays of a subtree without rasterising (for measurement); returns
     // the triangle count.
     long long buildOnly(const DisplayObject& root);
+    // Image textures alive of files whose path holds `part`, and the textures kept at the
+    // pixel scale (cached groups, outline bands, stretched images), for measurement.
+    int textureCountWith(const std::string& part) const;
+    int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
 
 private:
     SdlRenderer();

@@ -42,6 +42,12 @@ public:
     void clear();
 
     int count() const { return int(entries_.size()); }
+    // Textures alive of files whose path holds `part` (e.g. a folder).
+    int countWith(const std::string& part) const {
+        int n = 0;
+        for (const auto& [path, e] : entries_) n += path.find(part) != std::string::npos;
+        return n;
+    }
     std::size_t bytes() const { return bytes_; }
     // Files being decoded ahead of their first draw (or decoded and not yet drawn).
     int decodingCount() const { return int(decoding_.size()); }
