@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <set>
 
 #include "engine/render/sdl-renderer.hpp"
 #include "tests/game/piece-test-game.hpp"
@@ -114,16 +113,27 @@ void BM_Make60PiecesFrom2048Picture(benchmark::State& state) {
 }
 BENCHMARK(BM_Make60PiecesFrom2048Picture)->Unit(benchmark::kMillisecond);
 
-// How many picture textures a whole game keeps alive: all pieces draw the one picture.
+// How many picture textures a game keeps alive while pieces lie in the tray, loose on the
+// board and placed: every piece draws the one decoded picture.
 void BM_PictureTexturesAlive(benchmark::State& state) {
     TestGame g(hardGame());
     g.settle();
-    scatterOnBoard(g, g.PieceGroup());
+    auto all = g.PieceGroup();
+    for (int k = 0; k < 20; ++k) {
+        all[std::size_t(k)]->ChangeSides();
+        all[std::size_t(k)]->moveToRightPosition();
+    }
+    scatterOnBoard(g, {all.begin() + 20, all.begin() + 40});
+    g.settle(3000);
+    auto* sdl = dynamic_cast<engine::SdlRenderer*>(g.runtime().renderer());
+    if (!sdl) {
+        state.SkipWithError("not the SDL renderer");
+        return;
+    }
     for (auto _ : state) g.runtime().draw();
-    std::set<std::string> pictures;
-    for (const PiecePtr& p : g.PieceGroup()) pictures.insert(p->picture()->path);
-    state.counters["pictureTextures"] = double(pictures.size());
-    state.counters["texturesAlive"] = double(g.runtime().renderer()->textureCount());
+    state.counters["pictureTextures"] = double(sdl->textureCountWith("images/puzzleImages/"));
+    state.counters["texturesAlive"] = double(sdl->textureCount());
+    state.counters["pixelCaches"] = double(sdl->pixelCacheCount());
 }
 BENCHMARK(BM_PictureTexturesAlive)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -142,6 +142,17 @@ std::shared_ptr<const engine::Mask> PieceMasks::get(const PieceSides& sides) {
     return slot;
 }
 
+std::shared_ptr<const engine::Mask> PieceMasks::outlineBand(const PieceSides& sides) {
+    // The outline image's ink (a dark contour on the cut and a light bevel inside it) has
+    // texel centres up to 1.7 units outside the cut and 3.1 inside; each texel reaches
+    // another 0.71 units to its corners, and the band's points may move as far again onto
+    // texel corners when it is drawn as triangles.
+    constexpr float kInkOutside = 3.2f, kInkInside = 4.6f;
+    auto& slot = bands_[pieceCode(sides)];
+    if (!slot) slot = engine::Mask::bandAround(get(sides)->outline, kInkOutside, kInkInside, kShapeSize, kShapeSize);
+    return slot;
+}
+
 std::shared_ptr<const engine::Mask> PieceMasks::shifted(const engine::Mask& mask, float dx, float dy) {
     auto m = std::make_shared<engine::Mask>(mask);
     for (auto& p : m->outline) p = {p.x + dx, p.y + dy};
@@ -182,6 +193,9 @@ std::shared_ptr<Piece> Piece::create(int i, int j, PuzzleGame& game, const Piece
 
     p->outline_ = makePieceImage(rt, game.resourcePath(pieceOutlinePath(p->pieceCode)), p->pieceExtraSizeX,
                             p->pieceExtraSizeY);
+    p->outline_->mask = game.pieceMasks().outlineBand(sides);
+    p->outline_->maskScaleX = p->pieceExtraSizeX / kShapeSize;
+    p->outline_->maskScaleY = p->pieceExtraSizeY / kShapeSize;
     p->outline_->alpha = game.borderLight() ? kOutlineLight : kOutlineStrong;
     p->outline_->name = "outline";
     p->insert(p->outline_);

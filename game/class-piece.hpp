@@ -35,10 +35,13 @@ public:
     // The same outline moved by (dx, dy) units: a placed piece is drawn in the units of the
     // whole picture, where neighbours share their edge points bit for bit.
     static std::shared_ptr<const engine::Mask> shifted(const engine::Mask& mask, float dx, float dy);
+    // The strip along the same outline that holds all the ink of the piece's outline image:
+    // the outline is drawn through it instead of as its whole, mostly clear square.
+    std::shared_ptr<const engine::Mask> outlineBand(const PieceSides& sides);
     std::size_t size() const { return masks_.size(); }
 
 private:
-    std::map<std::string, std::shared_ptr<const engine::Mask>> masks_;
+    std::map<std::string, std::shared_ptr<const engine::Mask>> masks_, bands_;
 };
 
 // Triangles for a piece outline with small bounding boxes (the software rasteriser visits

@@ -21,11 +21,19 @@ class Group;
 // A polygon the picture shows through, in the mask's own units with its centre at 0,0.
 // Triangulated once; shared by every object drawn through it.
 struct Mask {
-    std::vector<Vec2> outline;   // simple polygon, either winding
+    std::vector<Vec2> outline;   // simple polygon, either winding (a band: the band's points)
     std::vector<int> triangles;  // indices into outline, 3 per triangle, spread (spreadTriangles)
     float width = 0, height = 0; // the square the outline was drawn in (e.g. 180 x 180)
+    // A band is a strip along a contour rather than a polygon's inside: an image drawn
+    // through it shows only near the contour (an outline image whose ink lies there), and
+    // its points are drawn where they fall, unsnapped.
+    bool band = false;
 
     static std::shared_ptr<const Mask> fromPolygon(std::vector<Vec2> outline, float width, float height);
+    // The strip from `outside` units outside the closed contour to `inside` units inside
+    // it; narrow turns where the inner edge would fold over are pinched to a point.
+    static std::shared_ptr<const Mask> bandAround(const std::vector<Vec2>& contour, float outside, float inside,
+                                                  float width, float height);
 };
 
 // Ear clipping of a simple polygon: n - 2 triangles as index triples, in an order where no

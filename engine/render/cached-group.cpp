@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/pixel-cache.hpp"
 #include "engine/render/sdl-renderer.hpp"
 
 namespace engine {
@@ -116,12 +117,37 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
         for (const auto& c : group.children())
             if (c) drawNode(*c, shifted, 1, false);
+        // what the texture holds, read once per render: most of it is opaque (placed
+        // pieces) or clear, and only the rest needs blending each frame
+        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+        cache.tiled = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        if (cache.tiled) {
+            PixelTiles tiles = pixelTiles(pixels, w, h, true);
+            cache.opaqueTiles = std::move(tiles.opaque);
+            cache.blendedTiles = std::move(tiles.blended);
+        }
         SDL_SetRenderTarget(renderer_, previous);
         target_ = savedTarget;
         cache.signature = f.h;
         ++const_cast<CachedGroup&>(group).cacheRenders;
     }
-    SDL_SetTextureAlphaMod(cache.texture, Uint8(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f))));
+    const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
+    if (cache.tiled && a == 255) {
+        const int x0 = int(px.xMin), y0 = int(px.yMin);
+        auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
+            SDL_SetTextureBlendMode(cache.texture, mode);
+            for (const SDL_Rect& tile : tiles) {
+                const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
+                SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+            }
+            triangles_ += 2 * (long long)tiles.size();
+        };
+        SDL_SetTextureAlphaMod(cache.texture, 255);
+        copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
+        copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_SetTextureAlphaMod(cache.texture, Uint8(a));
     mesh_.clear();
     appendQuad(mesh_, Affine{}, px, SDL_Color{255, 255, 255, 255}, true, Bounds{0, 0, 1, 1});
     submit(cache.texture, true);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/render/pixel-cache.hpp"
 #include "engine/render/cached-group.hpp"
 #include "engine/render/fonts.hpp"
 #include "engine/render/text-cache.hpp"
@@ -96,6 +97,8 @@ SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 
 SdlRenderer::~SdlRenderer() {
     groupCaches_.clear();  // their textures belong to the renderer
+    bandCaches_.clear();
+    scaledCaches_.clear();
     texts_.reset();
     textures_.reset();
     dropScratch();
@@ -119,6 +122,8 @@ void SdlRenderer::makeCaches() {
 
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     groupCaches_.clear();
+    bandCaches_.clear();
+    scaledCaches_.clear();
     texts_.reset();
     textures_.reset();
     dropScratch();
@@ -247,6 +252,8 @@ std::shared_ptr<const TextMetrics> SdlRenderer::textMetrics() { return fonts_; }
 
 int SdlRenderer::textureCount() const { return textures_ ? textures_->count() : 0; }
 
+int SdlRenderer::textureCountWith(const std::string& part) const { return textures_ ? textures_->countWith(part) : 0; }
+
 bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     if (local.empty()) return false;
     local.xMin -= margin;
@@ -305,7 +312,9 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_, frameNumber_);
+        if (r.mask->band) appendBand(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill);
+        else appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_,
+                          frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -337,7 +346,9 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_, frameNumber_);
+        if (img.mask->band) appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill);
+        else appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_,
+                          frameNumber_);
         submit(nullptr, fill.a < 255);
         return;
     }
@@ -360,9 +371,16 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const Bounds local = img.SizedObject::localBounds();
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
+    if (drawBandCached(img, tex->texture, t, alpha)) return;
     mesh_.clear();
-    if (img.mask) appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
-                               frameNumber_, software_ ? TexelSize{tex->width, tex->height} : TexelSize{});
+    // an outline image is drawn through its band only: the rest of its square is clear
+    if (img.mask && img.mask->band)
+        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, tex->width,
+                   tex->height);
+    else if (img.mask)
+        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
+                     frameNumber_, software_ ? TexelSize{tex->width, tex->height} : TexelSize{});
+    else if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
     else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, !(tex->opaque && white.a == 255));
 }
@@ -622,6 +640,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (textures_) textures_->trim(frameNumber_);
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
+    trimBandCaches();
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

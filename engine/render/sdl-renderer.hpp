@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/render/damage-region.hpp"
 #include "engine/render/mesh-builder.hpp"
@@ -50,6 +53,10 @@ public:
     // The areas the last frame drew (the whole target for a full frame; none when nothing
     // changed).
     const std::vector<PixelRect>& damageLastFrame() const { return damageLastFrame_; }
+    // Image textures alive of files whose path holds `part`, and the textures kept at the
+    // pixel scale (cached groups, outline bands, stretched images), for measurement.
+    int textureCountWith(const std::string& part) const;
+    int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
 
 private:
     SdlRenderer();
@@ -82,9 +89,49 @@ private:
         int width = 0, height = 0;
         std::uint64_t signature = 0;
         long long lastUsed = 0;
+        // the drawn parts of the texture: opaque runs are copied, the rest blended
+        bool tiled = false;
+        std::vector<SDL_Rect> opaqueTiles, blendedTiles;
     };
     void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
     void trimGroupCaches();
+    // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
+    // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
+    // inked parts. False when the image has to be drawn as triangles.
+    struct BandKey {
+        std::string path;
+        const Mask* mask = nullptr;
+        float scaleX = 0, scaleY = 0;  // pixels per unit
+        float rect[4] = {}, centre[2] = {}, maskScale[2] = {};
+        int alpha = 0;
+        auto operator<=>(const BandKey&) const = default;
+    };
+    struct BandCache {
+        BandCache() = default;
+        BandCache(const BandCache&) = delete;
+        BandCache& operator=(const BandCache&) = delete;
+        ~BandCache();
+        std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
+        SDL_Texture* texture = nullptr;
+        int left = 0, top = 0;             // of the texture, in pixels from the image's origin
+        std::vector<SDL_Rect> tiles;       // the parts with ink, in texture pixels
+        long long lastUsed = 0;
+    };
+    bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    // Large images drawn upright at another size than their file's (pixel-cache.cpp): kept
+    // at the size they are drawn at, so each frame copies pixels one to one instead of
+    // stretching them (and, for translucent ones, blends only the parts not opaque).
+    struct ScaledCache {
+        ScaledCache() = default;
+        ScaledCache(const ScaledCache&) = delete;
+        ScaledCache& operator=(const ScaledCache&) = delete;
+        ~ScaledCache();
+        SDL_Texture* texture = nullptr;
+        std::vector<SDL_Rect> opaqueTiles, blendedTiles;
+        long long lastUsed = 0;
+    };
+    bool drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    void trimBandCaches();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -98,6 +145,8 @@ private:
     Mesh mesh_;
     SnappedTriangulations snapped_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
+    std::map<BandKey, BandCache> bandCaches_;
+    std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     DamageTracker damage_, scratchDamage_;
     std::vector<PixelRect> damageLastFrame_;
@@ -106,10 +155,10 @@ private:
     Bounds passBounds_;
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
     SDL_Texture* scratch_ = nullptr;   // software renderer: the frame's size, drawn areas only
-    bool software_ = false;            // SDL's software renderer (clips scaled copies inexactly)
+    bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
+                                       // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
-    bool software_ = false;            // SDL's software rasteriser (whole texels per vertex)
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;

@@ -75,12 +75,21 @@ SDL_Surface* loadInFormat(const std::string& path, std::uint32_t opaqueFormat, s
     if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want || (alpha && s->format->palette)) return s;
     if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, want, 0)) {
         SDL_FreeSurface(s);
+        // an opaque picture kept in a format with alpha says so by not blending
+        if (!alpha) SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_NONE);
         return c;
     }
     return s;  // the renderer converts it then
 }
 
 }  // namespace
+
+bool isOpaque(SDL_Surface* s) {
+    if (s->format->palette) return false;
+    if (s->format->Amask == 0) return true;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return SDL_GetSurfaceBlendMode(s, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+}
 
 std::string twinPath(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -99,6 +108,11 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : re
             std::uint32_t& slot = SDL_ISPIXELFORMAT_ALPHA(f) ? alphaFormat_ : opaqueFormat_;
             if (slot == SDL_PIXELFORMAT_UNKNOWN) slot = f;
         }
+        // Opaque pictures are kept in the frame's own format when the renderer takes it: the
+        // software renderer copies texels straight across only between equal formats and
+        // goes through its slow generic path otherwise.
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888) opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
     }
 }
 
@@ -212,6 +226,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     } else {
         surface = loadInFormat(path, opaqueFormat_, alphaFormat_);
     }
+    const bool opaque = surface && isOpaque(surface);
     SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
     if (!texture) {
         if (surface) SDL_FreeSurface(surface);
@@ -222,7 +237,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     e.texture = texture;
     e.width = surface->w;
     e.height = surface->h;
-    e.opaque = surface->format->Amask == 0 && !surface->format->palette;
+    e.opaque = opaque;
     e.bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
     e.lastUsed = frame;
     SDL_FreeSurface(surface);

@@ -19,6 +19,10 @@ namespace engine {
 // The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
 std::string twinPath(const std::string& path);
 
+// A decoded picture without transparency: no alpha channel, or one its decoder marked as
+// unused by not blending the surface.
+bool isOpaque(SDL_Surface* s);
+
 class TextureCache {
 public:
     struct Entry {
@@ -47,6 +51,12 @@ public:
     void clear();
 
     int count() const { return int(entries_.size()); }
+    // Textures alive of files whose path holds `part` (e.g. a folder).
+    int countWith(const std::string& part) const {
+        int n = 0;
+        for (const auto& [path, e] : entries_) n += path.find(part) != std::string::npos;
+        return n;
+    }
     std::size_t bytes() const { return bytes_; }
     // Files being decoded ahead of their first draw (or decoded and not yet drawn).
     int decodingCount() const { return int(decoding_.size()); }

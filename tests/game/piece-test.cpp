@@ -8,6 +8,7 @@
 
 #include "engine/testing/script-driver.hpp"
 #include "game/data-difficultyLevels.hpp"
+#include "tests/engine/render-fixture.hpp"
 #include "tests/game/piece-test-game.hpp"
 
 using tilsora::Piece;
@@ -132,6 +133,65 @@ TEST(PieceMake, OneSharedPictureThroughEachPiecesOwnMask) {
         if (o->kind() == engine::Kind::Image) paths.insert(static_cast<engine::Image&>(*o).path);
     });
     EXPECT_LE(g.harness.runtime().renderer()->textureCount(), int(paths.size()));
+}
+
+// The outline is drawn through a band along the cut; turned (drawn as triangles, not from
+// its pixel-scale copy) the band must still hold all the ink of every outline image.
+TEST(PieceMake, OutlineBandHoldsTheOutlineImagesInk) {
+    TestGameOptions o = gridOptions(10, 6);
+    o.contentWidth = 569;
+    o.pixelWidth = 1280;
+    o.pixelHeight = 720;
+    TestGame g(o);
+    g.settle();
+    int k = 0;
+    for (const PiecePtr& p : g.PieceGroup()) {
+        p->ChangeSides();
+        p->x = p->targetX() + float(k % 3 - 1) * 0.3f * g.cellX;
+        p->y = p->targetY() + (k % 2 ? 0.3f : -0.3f) * g.cellY;
+        p->rotation = 3;
+        p->picture()->isVisible = false;
+        ++k;
+        ASSERT_TRUE(p->outline()->mask && p->outline()->mask->band);
+    }
+    // over grey both the dark contour and the light bevel show, wherever they fall
+    auto grey = std::make_shared<engine::Rect>(o.contentWidth, o.contentHeight);
+    grey->fill = {128, 128, 128, 255};
+    grey->x = o.contentWidth / 2;
+    grey->y = o.contentHeight / 2;
+    g.view->insert(0, grey);
+    engine::Renderer& r = *g.runtime().renderer();
+    auto frame = [&] {
+        g.runtime().draw();
+        return render_test::read(r);
+    };
+    const render_test::Pixels banded = frame();
+    for (const PiecePtr& p : g.PieceGroup()) p->outline()->mask = nullptr;
+    const render_test::Pixels whole = frame();
+    for (const PiecePtr& p : g.PieceGroup()) p->outline()->isVisible = false;
+    const render_test::Pixels plain = frame();
+    auto ink = [&](const render_test::Pixels& px, int x, int y) {
+        const render_test::Rgba a = px.at(x, y), c = plain.at(x, y);
+        return std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b);
+    };
+    int inked = 0, lost = 0;
+    long long inkWhole = 0, inkBanded = 0;
+    for (int y = 2; y + 2 < whole.h; ++y)
+        for (int x = 2; x + 2 < whole.w; ++x) {
+            const int here = ink(whole, x, y);
+            inkWhole += here;
+            inkBanded += ink(banded, x, y);
+            if (here <= 40) continue;
+            ++inked;
+            // both are triangles here, each placing texels up to a pixel aside
+            int near = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) near = std::max(near, ink(banded, x + dx, y + dy));
+            lost += near < here / 3;
+        }
+    EXPECT_GT(inked, 10000);
+    EXPECT_EQ(lost, 0);
+    EXPECT_NEAR(double(inkBanded) / double(inkWhole), 1.0, 0.03);  // nothing shaved off the ink's edges
 }
 
 TEST(PieceMake, StrongOutlineWhenTheLightOneIsOff) {

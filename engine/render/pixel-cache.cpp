@@ -1,0 +1,288 @@
+#include "engine/render/pixel-cache.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/sdl-renderer.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kStripRows = 8;    // pixel rows a tile spans at most
+constexpr int kGapColumns = 4;   // clear columns a blended tile may bridge rather than split
+constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
+constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
+constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn
+
+}  // namespace
+
+PixelTiles pixelTiles(const std::vector<Uint32>& pixels, int w, int h, bool separateOpaque) {
+    PixelTiles out;
+    if (w <= 0 || h <= 0 || pixels.size() < std::size_t(w) * std::size_t(h)) return out;
+    auto alpha = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24; };
+    enum : char { kClear, kPartial, kOpaque };
+    std::vector<char> kind(static_cast<std::size_t>(w));
+    for (int y0 = 0; y0 < h; y0 += kStripRows) {
+        const int y1 = std::min(h, y0 + kStripRows);
+        for (int x = 0; x < w; ++x) {
+            bool any = false, all = true;
+            for (int y = y0; y < y1; ++y) {
+                const Uint32 a = alpha(x, y);
+                any = any || a > 0;
+                all = all && a == 255;
+            }
+            kind[std::size_t(x)] = !any ? kClear : (all && separateOpaque ? kOpaque : kPartial);
+        }
+        // short opaque runs are blended with what lies beside them
+        for (int x = 0; x < w;) {
+            int end = x;
+            while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
+            if (end - x < kMinOpaque)
+                for (int k = x; k < end; ++k) kind[std::size_t(k)] = kPartial;
+            x = end > x ? end : x + 1;
+        }
+        for (int x = 0; x < w;) {
+            const char k = kind[std::size_t(x)];
+            if (k == kClear) {
+                ++x;
+                continue;
+            }
+            int last = x, end = x + 1;
+            if (k == kOpaque) {
+                while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
+                last = end - 1;
+                out.opaque.push_back(SDL_Rect{x, y0, end - x, y1 - y0});
+                x = end;
+                continue;
+            }
+            while (end < w && kind[std::size_t(end)] != kOpaque && end - last <= kGapColumns) {
+                if (kind[std::size_t(end)] != kClear) last = end;
+                ++end;
+            }
+            int top = y1, bottom = y0;
+            for (int y = y0; y < y1; ++y)
+                for (int c = x; c <= last; ++c)
+                    if (alpha(c, y)) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y + 1);
+                        break;
+                    }
+            out.blended.push_back(SDL_Rect{x, top, last + 1 - x, bottom - top});
+            x = last + 1;
+        }
+    }
+    return out;
+}
+
+void appendBand(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& band, Vec2 centre, float scaleX,
+                float scaleY, SDL_Color color, int texelsX, int texelsY) {
+    if (rect.empty() || band.triangles.empty()) return;
+    for (int idx : band.triangles)
+        if (idx < 0 || std::size_t(idx) >= band.outline.size()) return;
+    const float invW = 1 / rect.width(), invH = 1 / rect.height();
+    if (texelsX <= 0 || texelsY <= 0) {
+        const int base = int(mesh.vertices.size());
+        for (Vec2 p : band.outline) {
+            const Vec2 local{centre.x + p.x * scaleX, centre.y + p.y * scaleY};
+            const Vec2 at = t.apply(local);
+            SDL_Vertex out;
+            out.position = {at.x, at.y};
+            out.color = color;
+            // SDL refuses a whole draw call with any texture coordinate outside 0..1
+            out.tex_coord = {std::clamp((local.x - rect.xMin) * invW, 0.0f, 1.0f),
+                             std::clamp((local.y - rect.yMin) * invH, 0.0f, 1.0f)};
+            mesh.vertices.push_back(out);
+        }
+        for (int idx : band.triangles) mesh.indices.push_back(base + idx);
+        return;
+    }
+    // With the texture's size every point moves onto a texel corner, and each triangle gets
+    // points of its own: the software renderer takes a vertex's texel as a whole number and
+    // then takes one off those at a triangle's far side, which a whole picture's quad hardly
+    // notices but a thin band would show as a texel's jitter along its length.
+    std::vector<Vec2> at(band.outline.size());
+    std::vector<int> tx(band.outline.size()), ty(band.outline.size());
+    for (std::size_t i = 0; i < band.outline.size(); ++i) {
+        const Vec2 p = band.outline[i];
+        const float u = std::clamp((centre.x + p.x * scaleX - rect.xMin) * invW, 0.0f, 1.0f);
+        const float v = std::clamp((centre.y + p.y * scaleY - rect.yMin) * invH, 0.0f, 1.0f);
+        tx[i] = int(std::lround(u * float(texelsX)));
+        ty[i] = int(std::lround(v * float(texelsY)));
+        at[i] = t.apply({rect.xMin + float(tx[i]) / float(texelsX) * rect.width(),
+                         rect.yMin + float(ty[i]) / float(texelsY) * rect.height()});
+    }
+    for (std::size_t k = 0; k + 2 < band.triangles.size(); k += 3) {
+        const std::size_t c[3] = {std::size_t(band.triangles[k]), std::size_t(band.triangles[k + 1]),
+                                  std::size_t(band.triangles[k + 2])};
+        const int maxX = std::max({tx[c[0]], tx[c[1]], tx[c[2]]}), minX = std::min({tx[c[0]], tx[c[1]], tx[c[2]]});
+        const int maxY = std::max({ty[c[0]], ty[c[1]], ty[c[2]]}), minY = std::min({ty[c[0]], ty[c[1]], ty[c[2]]});
+        for (std::size_t i : c) {
+            const int sx = tx[i] + (tx[i] == maxX && maxX > minX ? 1 : 0);
+            const int sy = ty[i] + (ty[i] == maxY && maxY > minY ? 1 : 0);
+            SDL_Vertex out;
+            out.position = {at[i].x, at[i].y};
+            out.color = color;
+            // a quarter past the texel's corner, so cutting it off lands on the texel; never
+            // outside 0..1, or SDL refuses the whole draw call
+            out.tex_coord = {std::min((float(sx) + 0.25f) / float(texelsX), 1.0f),
+                             std::min((float(sy) + 0.25f) / float(texelsY), 1.0f)};
+            mesh.indices.push_back(int(mesh.vertices.size()));
+            mesh.vertices.push_back(out);
+        }
+    }
+}
+
+SdlRenderer::BandCache::~BandCache() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha) {
+    if (!img.mask || !img.mask->band || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
+    const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
+    if (a <= 0) return true;
+    const Bounds rect = img.SizedObject::localBounds();
+    const Vec2 org = img.origin();
+    const Vec2 centre{org.x + img.width / 2 + img.maskX, org.y + img.height / 2 + img.maskY};
+    BandKey key;
+    key.path = img.path.empty() ? img.requestedPath : img.path;
+    key.mask = img.mask.get();
+    key.scaleX = t.a;
+    key.scaleY = t.d;
+    key.rect[0] = rect.xMin, key.rect[1] = rect.yMin, key.rect[2] = rect.xMax, key.rect[3] = rect.yMax;
+    key.centre[0] = centre.x, key.centre[1] = centre.y;
+    key.maskScale[0] = img.maskScaleX, key.maskScale[1] = img.maskScaleY;
+    key.alpha = a;
+
+    auto it = bandCaches_.find(key);
+    if (it == bandCaches_.end()) {
+        if (!rasterise_) return false;  // measuring: counted as the triangles it starts from
+        // the band's pixels at this scale, relative to the image's origin on the target
+        const Bounds local = img.localBounds();
+        const int left = int(std::floor(local.xMin * t.a)) - 1, top = int(std::floor(local.yMin * t.d)) - 1;
+        const int w = int(std::ceil(local.xMax * t.a)) + 1 - left, h = int(std::ceil(local.yMax * t.d)) + 1 - top;
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+        SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        // the whole image, stretched as it would be on the target, copied rather than
+        // blended: the texture keeps the image's own colours with the alpha applied, and
+        // shows them blended when drawn; what lies outside the band is clear
+        Mesh whole;
+        appendQuad(whole, Affine{t.a, 0, 0, t.d, float(-left), float(-top)}, rect, SDL_Color{255, 255, 255, Uint8(a)},
+                   true, Bounds{0, 0, 1, 1});
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
+                           int(whole.indices.size()));
+        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+        const bool read =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, previous);
+        if (!read) {
+            SDL_DestroyTexture(target);
+            return false;
+        }
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        BandCache& made = bandCaches_[key];
+        made.mask = img.mask;
+        made.texture = target;
+        made.left = left;
+        made.top = top;
+        made.tiles = pixelTiles(pixels, w, h, false).blended;
+        it = bandCaches_.find(key);
+    }
+    BandCache& cache = it->second;
+    cache.lastUsed = frameNumber_;
+    triangles_ += 2 * (long long)cache.tiles.size();
+    if (!rasterise_) return true;
+    // whole pixels: the copies map texel to pixel one to one
+    const int x0 = int(std::lround(t.tx)) + cache.left, y0 = int(std::lround(t.ty)) + cache.top;
+    for (const SDL_Rect& tile : cache.tiles) {
+        const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
+        SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+    }
+    return true;
+}
+
+SdlRenderer::ScaledCache::~ScaledCache() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t) {
+    if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
+    // the rectangle the image's quad snaps to
+    const Bounds local = img.SizedObject::localBounds();
+    const Vec2 p0 = t.apply({local.xMin, local.yMin}), p1 = t.apply({local.xMax, local.yMax});
+    const int x0 = int(snapPixel(p0.x)), y0 = int(snapPixel(p0.y)), x1 = int(snapPixel(p1.x)), y1 = int(snapPixel(p1.y));
+    const int w = x1 - x0, h = y1 - y0;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (w <= 0 || h <= 0 || (w == tw && h == th) || w * h < kScaledMinPixels || w > 4096 || h > 4096) return false;
+    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+    const auto key = std::make_tuple(path, w, h);
+    auto it = scaledCaches_.find(key);
+    if (it == scaledCaches_.end()) {
+        if (!rasterise_) return false;
+        SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, target);
+        // copied, not blended: the texture keeps the image's own colours and alpha
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+        std::vector<Uint32> pixels;
+        bool read = true;
+        if (!opaque) {
+            pixels.resize(std::size_t(w) * std::size_t(h));
+            read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        }
+        SDL_SetRenderTarget(renderer_, previous);
+        if (!read) {
+            SDL_DestroyTexture(target);
+            return false;
+        }
+        ScaledCache& made = scaledCaches_[key];
+        made.texture = target;
+        if (opaque) {
+            made.opaqueTiles.push_back(SDL_Rect{0, 0, w, h});
+        } else {
+            PixelTiles tiles = pixelTiles(pixels, w, h, true);
+            made.opaqueTiles = std::move(tiles.opaque);
+            made.blendedTiles = std::move(tiles.blended);
+        }
+        it = scaledCaches_.find(key);
+    }
+    ScaledCache& cache = it->second;
+    cache.lastUsed = frameNumber_;
+    triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
+    if (!rasterise_) return true;
+    auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
+        if (tiles.empty()) return;
+        SDL_SetTextureBlendMode(cache.texture, mode);
+        for (const SDL_Rect& tile : tiles) {
+            const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
+            SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+        }
+    };
+    copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
+    copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SdlRenderer::trimBandCaches() {
+    for (auto it = bandCaches_.begin(); it != bandCaches_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? bandCaches_.erase(it) : std::next(it);
+    // large: only while drawn frame after frame
+    for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();)
+        it = frameNumber_ - it->second.lastUsed > 2 ? scaledCaches_.erase(it) : std::next(it);
+}
+
+}  // namespace engine
