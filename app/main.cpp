@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : options.gotoParams) go.params.values[k] = v;
         if (!runtime->scenes().gotoScene(options.gotoScene, go)) {
             std::fprintf(stderr, "tilsora: --goto: no scene named '%s'\n", options.gotoScene.c_str());
+            app->audio->settle();
             runtime.reset();
             app.reset();
             SDL_Quit();
@@ -146,7 +147,9 @@ int main(int argc, char** argv) {
     } else {
         code = runtime->run();
     }
-    // Scenes hold the app: the runtime goes first.
+    // Scenes hold the app: the runtime goes first, once the sound device has settled
+    // (subsystems are not started and stopped side by side).
+    app->audio->settle();
     runtime.reset();
     app.reset();
     SDL_Quit();

@@ -76,6 +76,13 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     engine::HttpClient* http = a.http.get();
     runtime.addFramePump([http] { return http->pump(); }, [http] { return http->busy(); });
     runtime.addFramePump([&a] { return a.native.pump(); });
+    // The sound device starts opening once the first frame is out, beside the frames
+    // that follow (no sound plays before a game); its diagnostics come through here.
+    runtime.addFramePump([&a, &runtime] {
+        if (runtime.framesDrawn() > 0) a.audio->begin();
+        a.audio->poll();
+        return false;
+    });
 
     // 1. The global values, from the content area and the screen origin.
     ContentArea area{int(runtime.contentWidth()), int(runtime.contentHeight())};

@@ -70,7 +70,20 @@ std::string twinPath(const std::string& path) {
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {
+    // The format an opaque picture's texture gets (the first plain format without alpha
+    // the renderer offers): pictures decoded ahead are brought to it on the worker.
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            const Uint32 f = info.texture_formats[i];
+            if (!SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_ALPHA(f)) {
+                opaqueFormat_ = f;
+                break;
+            }
+        }
+    }
+}
 
 TextureCache::~TextureCache() { clear(); }
 
@@ -95,7 +108,20 @@ void TextureCache::decodeAhead(const std::string& path) {
     try {
         // IMG_Load reads and decodes one file with its own state: safe beside the main
         // thread. Textures are made on the main thread only, in get().
-        d.surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
+        d.surface = std::async(std::launch::async, [path, format = opaqueFormat_] {
+            SDL_Surface* s = IMG_Load(path.c_str());
+            // An opaque picture (a JPEG, a PNG without alpha) arrives as 24-bit pixels that
+            // making the texture would convert on the main thread (some 20 ms for a
+            // double-resolution background); convert it here, so only the upload is left.
+            if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->Amask == 0 && !s->format->palette &&
+                s->format->BytesPerPixel == 3 && !SDL_HasColorKey(s)) {
+                if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, format, 0)) {
+                    SDL_FreeSurface(s);
+                    s = converted;
+                }
+            }
+            return s;
+        });
     } catch (const std::system_error&) {
         return;  // no thread to spare: decoded when drawn
     }

@@ -4,6 +4,7 @@
 // Asking for an image's size starts decoding its file on a worker thread, so that by the
 // time the image is first drawn its pixels are usually ready and only the upload is left.
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,7 @@ private:
     };
     std::unordered_map<std::string, Decoding> decoding_;
     long long frame_ = 0;  // the latest frame seen
+    std::uint32_t opaqueFormat_ = 0;  // texture format of opaque pictures; 0: unknown
 };
 
 }  // namespace engine
