@@ -1,12 +1,15 @@
 // The tilsora executable: reads the command line, makes the platform (a window, or an
 // offscreen target on a manual clock when headless), runs start-up and then the frames.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include <SDL.h>
 
 #include "app/start-up.hpp"
+#include "engine/render/image-decodes.hpp"
+#include "engine/render/texture-cache.hpp"
 #include "engine/testing/script-driver.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -41,6 +44,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const std::string resourcesDir =
+        options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+    const ScreenSetup screen = screenSetupFor(options);
+    const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
+                                                                  float(screen.content.height),
+                                                                  screen.pixelWidth, screen.pixelHeight);
+    // The first frame's pictures decode while the video system and the renderer start
+    // (a window's renderer can take a good tenth of a second), each as the file the
+    // renderer will pick: the "@2x" twin from a scale of 1.99.
+    auto decodes = std::make_shared<engine::ImageDecodes>();
+    for (const std::string& relative : firstFrameImages()) {
+        const std::string path = resourcesDir + "/" + relative, twin = engine::twinPath(path);
+        std::error_code ec;
+        decodes->start(view.scale >= 1.99f && std::filesystem::is_regular_file(twin, ec) ? twin : path);
+    }
+
     if (options.headless) {
         // Offscreen drawing needs no display; stay silent unless a device is asked for.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -51,10 +70,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const ScreenSetup screen = screenSetupFor(options);
-    const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
-                                                                  float(screen.content.height),
-                                                                  screen.pixelWidth, screen.pixelHeight);
     std::shared_ptr<engine::ManualClock> manual;
     engine::RuntimeOptions ro;
     ro.contentWidth = float(screen.content.width);
@@ -77,13 +92,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (ro.renderer) ro.renderer->takeOverDecodes(std::move(decodes));
     ro.diagnostics = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(ro));
 
     engine::SystemConfig sc;
     sc.appName = "tilsora";
     sc.documentsDirectory = options.dataDir;
-    sc.resourcesDirectory = options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+    sc.resourcesDirectory = resourcesDir;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;

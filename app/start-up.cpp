@@ -25,6 +25,12 @@ ScreenSetup screenSetupFor(const CommandLine& options) {
     return s;
 }
 
+namespace {
+constexpr const char* kWoodBackground = "images/wood-background2.jpg";
+}  // namespace
+
+std::vector<std::string> firstFrameImages() { return {kWoodBackground, kSplashImage}; }
+
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
@@ -103,7 +109,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     // 3. The desktop has no status bar to hide.
     // 4. The wood background behind every scene, for the life of the process.
     if (auto* display = runtime.display()) {
-        auto wood = display->newImageRect(a.resourcePath("images/wood-background2.jpg"),
+        auto wood = display->newImageRect(a.resourcePath(kWoodBackground),
                                           float(edges.SCREEN_WIDTH), float(edges.SCREEN_HEIGHT));
         wood->name = "background";
         wood->x = float(edges.CENTER_X);

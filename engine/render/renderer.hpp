@@ -14,6 +14,8 @@ struct SDL_Window;
 
 namespace engine {
 
+class ImageDecodes;
+
 // Content area -> physical pixels: uniform scale, letterboxed and centred.
 struct ViewTransform {
     float contentWidth = 480, contentHeight = 320;  // content units
@@ -60,6 +62,9 @@ public:
     // Image files: decoded once, one texture per file, shared by every image showing it.
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.
     virtual ImageInfo imageInfo(const std::string& path) = 0;
+    // Files already being decoded (started before the renderer existed): their pixels are
+    // taken over instead of decoding the files again.
+    virtual void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) { (void)decodes; }
     // Text measurement with the same fonts the renderer draws with.
     virtual std::shared_ptr<const TextMetrics> textMetrics() = 0;
 

@@ -61,6 +61,7 @@ void SdlRenderer::makeCaches() {
     texts_.reset();
     textures_.reset();
     textures_ = std::make_unique<TextureCache>(renderer_);
+    textures_->takeOver(decodes_);
     texts_ = std::make_unique<TextCache>(renderer_, fonts_);
 }
 
@@ -138,6 +139,11 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     } else {
         makeOffscreenTarget(pixelWidth, pixelHeight);
     }
+}
+
+void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
+    decodes_ = std::move(decodes);
+    if (textures_) textures_->takeOver(decodes_);
 }
 
 ImageInfo SdlRenderer::imageInfo(const std::string& path) {

@@ -31,6 +31,7 @@ public:
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
     ImageInfo imageInfo(const std::string& path) override;
+    void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;
     long long trianglesLastFrame() const override { return trianglesLastFrame_; }
@@ -78,6 +79,7 @@ private:
     ViewTransform view_;
     std::shared_ptr<FontService> fonts_;
     std::unique_ptr<TextureCache> textures_;
+    std::shared_ptr<ImageDecodes> decodes_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
     SnappedTriangulations snapped_;

@@ -1,5 +1,7 @@
 #include "engine/render/texture-cache.hpp"
 
+#include "engine/render/image-decodes.hpp"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -105,25 +108,19 @@ void TextureCache::decodeAhead(const std::string& path) {
     if (decoding_.size() >= kMaxDecodingAhead) return;  // decoded when drawn, as before
     Decoding d;
     d.askedAt = frame_;
+    // A decoding started early is finished off (converted) on a worker of its own.
+    auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
+        early_ ? early_->take(path) : std::nullopt);
     try {
         // IMG_Load reads and decodes one file with its own state: safe beside the main
         // thread. Textures are made on the main thread only, in get().
-        d.surface = std::async(std::launch::async, [path, format = opaqueFormat_] {
-            SDL_Surface* s = IMG_Load(path.c_str());
-            // An opaque picture (a JPEG, a PNG without alpha) arrives as 24-bit pixels that
-            // making the texture would convert on the main thread (some 20 ms for a
-            // double-resolution background); convert it here, so only the upload is left.
-            if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->Amask == 0 && !s->format->palette &&
-                s->format->BytesPerPixel == 3 && !SDL_HasColorKey(s)) {
-                if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, format, 0)) {
-                    SDL_FreeSurface(s);
-                    s = converted;
-                }
-            }
-            return s;
+        d.surface = std::async(std::launch::async, [path, format = opaqueFormat_, early] {
+            return inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), format);
         });
     } catch (const std::system_error&) {
-        return;  // no thread to spare: decoded when drawn
+        if (*early)  // no thread to spare: decoded again when drawn
+            if (SDL_Surface* s = (*early)->get()) SDL_FreeSurface(s);
+        return;
     }
     decoding_.emplace(path, std::move(d));
 }

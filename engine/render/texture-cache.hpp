@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+class ImageDecodes;
 
 // The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
 std::string twinPath(const std::string& path);
@@ -34,6 +37,9 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    // Decodings started before the cache existed: a file among them is taken over
+    // rather than decoded again.
+    void takeOver(std::shared_ptr<ImageDecodes> decodes) { early_ = std::move(decodes); }
     // Size of the 1x file and the file to show at the given content scale.
     ImageInfo info(const std::string& path, float scale);
     // The texture for a file, decoded on first use; nullptr when it cannot be read.
@@ -70,6 +76,7 @@ private:
     std::unordered_map<std::string, Decoding> decoding_;
     long long frame_ = 0;  // the latest frame seen
     std::uint32_t opaqueFormat_ = 0;  // texture format of opaque pictures; 0: unknown
+    std::shared_ptr<ImageDecodes> early_;
 };
 
 }  // namespace engine
