@@ -61,7 +61,6 @@ void SdlRenderer::makeCaches() {
     texts_.reset();
     textures_.reset();
     textures_ = std::make_unique<TextureCache>(renderer_);
-    textures_->takeOver(decodes_);
     texts_ = std::make_unique<TextCache>(renderer_, fonts_);
 }
 
@@ -142,8 +141,7 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
 }
 
 void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
-    decodes_ = std::move(decodes);
-    if (textures_) textures_->takeOver(decodes_);
+    if (textures_) textures_->takeOver(std::move(decodes));
 }
 
 ImageInfo SdlRenderer::imageInfo(const std::string& path) {

@@ -79,7 +79,6 @@ private:
     ViewTransform view_;
     std::shared_ptr<FontService> fonts_;
     std::unique_ptr<TextureCache> textures_;
-    std::shared_ptr<ImageDecodes> decodes_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
     SnappedTriangulations snapped_;

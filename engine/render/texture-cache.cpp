@@ -221,6 +221,8 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
 void TextureCache::trim(long long frame) {
     frame_ = std::max(frame_, frame);
     dropDecoded(false);
+    // Early decodings nobody asked for by now (another twin was chosen) are let go.
+    if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)

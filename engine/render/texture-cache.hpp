@@ -38,7 +38,7 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // Decodings started before the cache existed: a file among them is taken over
-    // rather than decoded again.
+    // rather than decoded again; those not asked for in the first frames are freed.
     void takeOver(std::shared_ptr<ImageDecodes> decodes) { early_ = std::move(decodes); }
     // Size of the 1x file and the file to show at the given content scale.
     ImageInfo info(const std::string& path, float scale);
