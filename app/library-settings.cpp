@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace tilsora {
 
@@ -58,13 +63,131 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// Printable ASCII other than the quote and the backslash goes out as it is.
+bool plainText(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    return true;
+}
+
+void appendString(std::string& out, const std::string& s) {
+    if (plainText(s)) {
+        out += '"';
+        out += s;
+        out += '"';
+    } else {
+        // Escapes and UTF-8 (checked, invalid bytes replaced) are the library's.
+        out += json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+}
+
+template <typename Number>
+void appendNumber(std::string& out, Number n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
 }  // namespace
+
+void appendJsonText(std::string& out, const json& value) {
+    switch (value.type()) {
+        case json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                appendString(out, it.key());
+                out += ':';
+                appendJsonText(out, it.value());
+            }
+            out += '}';
+            return;
+        }
+        case json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const json& element : value) {
+                if (!first) out += ',';
+                first = false;
+                appendJsonText(out, element);
+            }
+            out += ']';
+            return;
+        }
+        case json::value_t::string: appendString(out, value.get_ref<const std::string&>()); return;
+        case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+        case json::value_t::null: out += "null"; return;
+        case json::value_t::number_integer: appendNumber(out, value.get<json::number_integer_t>()); return;
+        case json::value_t::number_unsigned: appendNumber(out, value.get<json::number_unsigned_t>()); return;
+        default:  // fractions (shortest round-trip form), binary, discarded
+            out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+            return;
+    }
+}
+
+// Replacing a group file drops the old file's last name. Closing that file then frees its
+// blocks, which on a disk mounted with online discard waits for the device inside the
+// rename. The store keeps the old file open across the rename and hands it to this worker,
+// so that wait happens beside the event thread instead of on it.
+class Settings::Releaser {
+public:
+    ~Releaser() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+        for (int fd : queue_) ::close(fd);
+    }
+
+    void release(int fd) {
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.size() < kMaxQueued) {
+                queue_.push_back(fd);
+                if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+                fd = -1;
+            }
+        }
+        if (fd >= 0) ::close(fd);  // the worker is far behind: close here rather than pile up
+        else wake_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kMaxQueued = 64;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left to close
+            const int fd = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<int> queue_;
+    bool stop_ = false;
+    std::thread worker_;
+};
 
 Settings::Settings(fs::path documentsDir, fs::path resourcesDir, Hooks hooks)
     : documentsDir_(std::move(documentsDir)),
       resourcesDir_(std::move(resourcesDir)),
       hooks_(std::move(hooks)),
       print_(newPrint(12)) {}
+
+Settings::~Settings() = default;
+Settings::Settings(Settings&&) noexcept = default;
+Settings& Settings::operator=(Settings&&) noexcept = default;
 
 fs::path Settings::fileFor(const std::string& group) const { return documentsDir_ / (group + ".ini"); }
 
@@ -249,8 +372,8 @@ void Settings::removeScores(const std::string& image) {
 }
 
 // The group file is replaced, never rewritten in place: the new text goes to a temporary
-// file beside it, reaches the disk, and is renamed over the old one, so a crash or a full
-// disk leaves either the old group or the new one, never a damaged or empty file.
+// file beside it and is renamed over the old one, so a crash or a full disk leaves either
+// the old group or the new one, never a damaged or empty file.
 bool Settings::writeFile(const std::string& group, const json& value) {
     Cached& c = cache_[group];
     auto fail = [&](const char* what, int err) {
@@ -261,22 +384,37 @@ bool Settings::writeFile(const std::string& group, const json& value) {
     };
     if (!validGroupName(group)) return fail("name", EINVAL);
 
-    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    std::error_code ec;
-    if (!fs::is_directory(documentsDir_, ec)) fs::create_directories(documentsDir_, ec);
+    text_.clear();
+    appendJsonText(text_, value);
 
     const fs::path target = fileFor(group);
     const fs::path temp = documentsDir_ / (group + ".ini.tmp");
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    auto openTemp = [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); };
+    int fd = openTemp();
+    if (fd < 0 && errno == ENOENT) {  // the documents directory is not there (yet, or any more)
+        std::error_code ec;
+        fs::create_directories(documentsDir_, ec);
+        fd = openTemp();
+    }
     if (fd < 0) return fail("create", errno);
-    bool ok = writeAll(fd, text);
+    bool ok = writeAll(fd, text_);
     int err = ok ? 0 : errno;
     // No fsync: a crash of the game cannot tear a file that is renamed whole, and the
     // file systems the desktop runs on write a file replaced by rename before the rename
     // itself, so a power cut leaves the old group or the new one. Syncing would cost
     // several milliseconds a write, on the one thread, for every setting the game keeps.
     if (::close(fd) != 0 && ok) ok = false, err = errno;
+    // The file about to be replaced (none on a group's first write), released below.
+    const int replaced = ok ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (replaced >= 0) {
+        if (ok) {
+            if (!releaser_) releaser_ = std::make_unique<Releaser>();
+            releaser_->release(replaced);
+        } else {
+            ::close(replaced);  // still the group's file: nothing to free
+        }
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         return fail("replace", err);

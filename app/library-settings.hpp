@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class Stars;
 class Credit;
 class Tutorial;
 
+// Compact JSON text of a value, the same text json::dump() gives (invalid UTF-8 replaced),
+// made faster for the plain keys and numbers that settings groups consist of.
+void appendJsonText(std::string& out, const json& value);
+
 class Settings {
 public:
     // What the store needs from the world above it, wired by start-up.
@@ -38,6 +43,9 @@ public:
     // (A separate overload: a defaulted Hooks argument does not compile inside the class.)
     Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir)
         : Settings(std::move(documentsDir), std::move(resourcesDir), Hooks{}) {}
+    ~Settings();
+    Settings(Settings&&) noexcept;
+    Settings& operator=(Settings&&) noexcept;
 
     // Whole group: re-reads its file (empty when there is none).
     json get(const std::string& group);
@@ -99,6 +107,10 @@ private:
     std::map<std::string, Cached> cache_;
     Print print_;
     int writeFailures_ = 0;
+    // Releases the files that writes replaced, off the caller's thread (see writeFile).
+    class Releaser;
+    std::unique_ptr<Releaser> releaser_;
+    std::string text_;  // reused buffer for a group's JSON text
 
     Cached& reread(const std::string& group);
     std::filesystem::path fileFor(const std::string& group) const;

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include "app/start-up.hpp"
+#include "engine/render/image-decodes.hpp"
+#include "engine/render/texture-cache.hpp"
 #include "engine/testing/script-driver.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -56,6 +58,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const std::string resourcesDir =
+        options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+    const ScreenSetup screen = screenSetupFor(options);
+    const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
+                                                                  float(screen.content.height),
+                                                                  screen.pixelWidth, screen.pixelHeight);
+    // The first frame's pictures decode while the video system and the renderer start
+    // (a window's renderer can take a good tenth of a second), each as the file the
+    // renderer will pick: the "@2x" twin from a scale of 1.99.
+    auto decodes = std::make_shared<engine::ImageDecodes>();
+    for (const std::string& relative : firstFrameImages()) {
+        const std::string path = resourcesDir + "/" + relative, twin = engine::twinPath(path);
+        std::error_code ec;
+        decodes->start(view.scale >= 1.99f && std::filesystem::is_regular_file(twin, ec) ? twin : path);
+    }
+
     if (options.headless) {
         // Offscreen drawing needs no display; stay silent unless a device is asked for.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -66,10 +84,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const ScreenSetup screen = screenSetupFor(options);
-    const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
-                                                                  float(screen.content.height),
-                                                                  screen.pixelWidth, screen.pixelHeight);
     std::shared_ptr<engine::ManualClock> manual;
     engine::RuntimeOptions ro;
     ro.contentWidth = float(screen.content.width);
@@ -93,13 +107,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (ro.renderer) ro.renderer->takeOverDecodes(std::move(decodes));
     ro.diagnostics = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(ro));
 
     engine::SystemConfig sc;
     sc.appName = "tilsora";
     sc.documentsDirectory = options.dataDir;
-    sc.resourcesDirectory = options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+    sc.resourcesDirectory = resourcesDir;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;
@@ -121,6 +136,7 @@ int main(int argc, char** argv) {
         for (const auto& [k, v] : options.gotoParams) go.params.values[k] = v;
         if (!runtime->scenes().gotoScene(options.gotoScene, go)) {
             std::fprintf(stderr, "tilsora: --goto: no scene named '%s'\n", options.gotoScene.c_str());
+            app->audio->settle();
             runtime.reset();
             app.reset();
             SDL_Quit();
@@ -162,7 +178,9 @@ int main(int argc, char** argv) {
     } else {
         code = runtime->run();
     }
-    // Scenes hold the app: the runtime goes first.
+    // Scenes hold the app: the runtime goes first, once the sound device has settled
+    // (subsystems are not started and stopped side by side).
+    app->audio->settle();
     runtime.reset();
     app.reset();
     SDL_Quit();

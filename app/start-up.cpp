@@ -25,6 +25,12 @@ ScreenSetup screenSetupFor(const CommandLine& options) {
     return s;
 }
 
+namespace {
+constexpr const char* kWoodBackground = "images/wood-background2.jpg";
+}  // namespace
+
+std::vector<std::string> firstFrameImages() { return {kWoodBackground, kSplashImage}; }
+
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
@@ -76,6 +82,13 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     engine::HttpClient* http = a.http.get();
     runtime.addFramePump([http] { return http->pump(); }, [http] { return http->busy(); });
     runtime.addFramePump([&a] { return a.native.pump(); });
+    // The sound device starts opening once the first frame is out, beside the frames
+    // that follow (no sound plays before a game); its diagnostics come through here.
+    runtime.addFramePump([&a, &runtime] {
+        if (runtime.framesDrawn() > 0) a.audio->begin();
+        a.audio->poll();
+        return false;
+    });
 
     // 1. The global values, from the content area and the screen origin.
     ContentArea area{int(runtime.contentWidth()), int(runtime.contentHeight())};
@@ -96,7 +109,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     // 3. The desktop has no status bar to hide.
     // 4. The wood background behind every scene, for the life of the process.
     if (auto* display = runtime.display()) {
-        auto wood = display->newImageRect(a.resourcePath("images/wood-background2.jpg"),
+        auto wood = display->newImageRect(a.resourcePath(kWoodBackground),
                                           float(edges.SCREEN_WIDTH), float(edges.SCREEN_HEIGHT));
         wood->name = "background";
         wood->x = float(edges.CENTER_X);

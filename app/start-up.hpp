@@ -3,6 +3,8 @@
 // global values, makes the settings store and attaches the shared services to it, records
 // the version, performs the first-run set-up and opens the first scene.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app.hpp"
 
@@ -15,6 +17,10 @@ struct ScreenSetup {
     int pixelWidth = 0, pixelHeight = 0;
 };
 ScreenSetup screenSetupFor(const CommandLine& options);
+
+// The picture files the first frame shows (resources-relative): the wood background and
+// the opening scene's splash. The program starts decoding them before the renderer exists.
+std::vector<std::string> firstFrameImages();
 
 // Every scene the game knows, by name.
 void registerScenes(App& app);

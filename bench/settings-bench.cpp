@@ -1,6 +1,6 @@
 // Cost of one settings write: every change replaces the whole group file atomically
-// (temporary file, fsync, rename), so the cost grows with the group's size and with
-// how fast the disk flushes.
+// (the JSON text of the whole group into a temporary file, renamed over the old one), so
+// the cost grows with the group's size and with what the disk does on a replace.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -7,6 +7,8 @@ namespace tilsora {
 struct App;
 
 inline constexpr const char* kOpeningSceneName = "game-opening";
+// The splash picture, in the resources directory.
+inline constexpr const char* kSplashImage = "images/init.png";
 
 class OpeningScene : public engine::Scene {
 public:

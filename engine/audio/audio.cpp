@@ -3,39 +3,125 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
+#include <system_error>
+#include <type_traits>
+
 namespace engine {
 
-Audio::Audio(AudioOptions options) : options_(std::move(options)) {
-    if (!options_.openDevice) return;
+// The mixer is loaded when the device is opened rather than with the program: it brings
+// some forty codec and sound-server libraries whose loading would otherwise sit in front
+// of the first frame. The library stays loaded for the rest of the process (its codecs do
+// not all survive being unloaded).
+struct Audio::Mixer {
+    int (*openAudio)(int, Uint16, int, int) = nullptr;
+    void (*closeAudio)() = nullptr;
+    Mix_Chunk* (*loadWavRw)(SDL_RWops*, int) = nullptr;
+    void (*freeChunk)(Mix_Chunk*) = nullptr;
+    int (*playChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*haltChannel)(int) = nullptr;
+
+    // Empty text when every entry point was found.
+    std::string load() {
+        void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!lib) return SDL_GetError();
+        bool found = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+            found = found && fn;
+        };
+        find(openAudio, "Mix_OpenAudio");
+        find(closeAudio, "Mix_CloseAudio");
+        find(loadWavRw, "Mix_LoadWAV_RW");
+        find(freeChunk, "Mix_FreeChunk");
+        find(playChannelTimed, "Mix_PlayChannelTimed");
+        find(haltChannel, "Mix_HaltChannel");
+        return found ? std::string() : std::string("the mixer library lacks ") + SDL_GetError();
+    }
+};
+
+Audio::Audio(AudioOptions options) : options_(std::move(options)) {}
+
+Audio::~Audio() {
+    settle();  // a device never asked for is not opened just to be closed
+    if (deviceOpen_) mixer_->haltChannel(-1);  // no chunk may be playing while it is freed
+    for (auto& [path, s] : sounds_)
+        if (s.chunk) mixer_->freeChunk(s.chunk);
+    sounds_.clear();
+    if (deviceOpen_) mixer_->closeAudio();
+    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Audio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        diagnose(options_.diagnostic, std::string("audio: no audio subsystem, playing silent: ") + SDL_GetError());
+        openingLines_.push_back(std::string("audio: no audio subsystem, playing silent: ") + SDL_GetError());
         return;
     }
     sdlAudio_ = true;
-    if (Mix_OpenAudio(options_.frequency, MIX_DEFAULT_FORMAT, options_.channels, options_.chunkSize) != 0) {
-        diagnose(options_.diagnostic, std::string("audio: no audio device, playing silent: ") + Mix_GetError());
+    auto mixer = std::make_unique<Mixer>();
+    if (const std::string missing = mixer->load(); !missing.empty()) {
+        openingLines_.push_back("audio: no mixer, playing silent: " + missing);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlAudio_ = false;
         return;
     }
+    if (mixer->openAudio(options_.frequency, MIX_DEFAULT_FORMAT, options_.channels, options_.chunkSize) != 0) {
+        openingLines_.push_back(std::string("audio: no audio device, playing silent: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudio_ = false;
+        return;
+    }
+    mixer_ = std::move(mixer);
     deviceOpen_ = true;
 }
 
-Audio::~Audio() {
-    if (deviceOpen_) Mix_HaltChannel(-1);  // no chunk may be playing while it is freed
-    for (auto& [path, s] : sounds_)
-        if (s.chunk) Mix_FreeChunk(s.chunk);
-    sounds_.clear();
-    if (deviceOpen_) Mix_CloseAudio();
-    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void Audio::flushDiagnostics() {
+    for (const std::string& line : openingLines_) diagnose(options_.diagnostic, line);
+    openingLines_.clear();
+}
+
+void Audio::begin() {
+    if (opened_ || !options_.openDevice) return;
+    opened_ = true;
+    try {
+        opening_ = std::async(std::launch::async, [this] { open(); });
+    } catch (const std::system_error&) {
+        open();  // no thread to spare: open it here
+        flushDiagnostics();
+    }
+}
+
+void Audio::settle() {
+    if (opening_.valid()) opening_.get();
+    flushDiagnostics();
+}
+
+void Audio::ready() {
+    if (!opened_ && options_.openDevice) {
+        opened_ = true;
+        open();
+    }
+    settle();
+}
+
+bool Audio::poll() {
+    if (!opening_.valid() || opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    settle();
+    return true;
+}
+
+bool Audio::hasDevice() {
+    ready();
+    return deviceOpen_;
 }
 
 Audio::Sound& Audio::sound(const std::string& path) {
     const auto found = sounds_.find(path);
     if (found != sounds_.end()) return found->second;
+    ready();
     Sound& s = sounds_[path];
     if (deviceOpen_) {
-        s.chunk = Mix_LoadWAV(path.c_str());
+        s.chunk = mixer_->loadWavRw(SDL_RWFromFile(path.c_str(), "rb"), 1);
         s.ok = s.chunk != nullptr;
         if (!s.ok) diagnose(options_.diagnostic, "audio: cannot load " + path + ": " + Mix_GetError());
     } else {
@@ -61,7 +147,7 @@ bool Audio::play(const std::string& path) {
     ++s.plays;
     ++plays_;
     if (!s.chunk) return false;
-    return Mix_PlayChannel(-1, s.chunk, 0) >= 0;
+    return mixer_->playChannelTimed(-1, s.chunk, 0, -1) >= 0;
 }
 
 int Audio::playCount(const std::string& path) const {

@@ -1,8 +1,16 @@
 #pragma once
 // Short sounds through SDL_mixer. Without an audio device the game carries on silent;
 // every play of a loaded sound is counted either way, so tests can see that it was asked.
+//
+// Opening the device (and loading the mixer library with its codecs) can take a good part
+// of a second on a desktop without sound hardware. begin() starts it on a worker thread,
+// so the caller's thread stays free to draw; the first call that needs the device waits
+// for it, and opens it there and then when begin() was never called.
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/system/diagnostic.hpp"
 
@@ -25,7 +33,8 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    bool hasDevice() const { return deviceOpen_; }
+    // Waits for the device to be opened (or found missing).
+    bool hasDevice();
 
     // Loads a WAV file once per path. False (with one diagnostic) when it is missing or
     // unreadable; later plays of it are then ignored.
@@ -37,15 +46,33 @@ public:
     int playCount() const { return plays_; }
     int playCount(const std::string& path) const;
 
+    // Starts opening the device on a worker (once; nothing when it is open already).
+    void begin();
+    // Called once a frame: once the device is open, hands its diagnostics to the sink on
+    // the caller's thread. Never waits. True when there was something to hand over.
+    bool poll();
+    // Waits until an opening begun has finished (nothing when none was begun). Call it
+    // before anything else starts or stops SDL subsystems (shutting down): subsystem
+    // set-up is not safe side by side.
+    void settle();
+
 private:
+    struct Mixer;  // the mixer's entry points, found at run time
     struct Sound {
         bool ok = false;
         Mix_Chunk* chunk = nullptr;  // null when silent
         int plays = 0;
     };
     Sound& sound(const std::string& path);
+    void open();  // on the worker, or on the caller's thread from ready()
+    void ready();  // the device is open or known missing, opened here if need be
+    void flushDiagnostics();
 
     AudioOptions options_;
+    bool opened_ = false;  // the opening was begun or done
+    std::future<void> opening_;
+    std::vector<std::string> openingLines_;  // written by the worker until it is settled
+    std::unique_ptr<Mixer> mixer_;
     bool sdlAudio_ = false;
     bool deviceOpen_ = false;
     std::map<std::string, Sound> sounds_;

@@ -14,6 +14,8 @@ struct SDL_Window;
 
 namespace engine {
 
+class ImageDecodes;
+
 // Content area -> physical pixels: uniform scale, letterboxed and centred.
 struct ViewTransform {
     float contentWidth = 480, contentHeight = 320;  // content units
@@ -79,6 +81,9 @@ public:
     }
     // The 1x file's size alone: no file is chosen or decoded ahead.
     virtual ImageInfo imageSize(const std::string& path) { return imageInfo(path); }
+    // Files already being decoded (started before the renderer existed): their pixels are
+    // taken over instead of decoding the files again.
+    virtual void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) { (void)decodes; }
     // Text measurement with the same fonts the renderer draws with.
     virtual std::shared_ptr<const TextMetrics> textMetrics() = 0;
 

@@ -233,6 +233,10 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     }
 }
 
+void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
+    if (textures_) textures_->takeOver(std::move(decodes));
+}
+
 ImageInfo SdlRenderer::imageInfo(const std::string& path) {
     if (!textures_) return {};
     return textures_->info(path, view_.scale);

@@ -41,6 +41,7 @@ public:
     ImageInfo imageInfo(const std::string& path) override;
     ImageInfo imageInfoShown(const std::string& path, float w, float h) override;
     ImageInfo imageSize(const std::string& path) override;
+    void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;
     long long trianglesLastFrame() const override { return trianglesLastFrame_; }

@@ -1,5 +1,7 @@
 #include "engine/render/texture-cache.hpp"
 
+#include "engine/render/image-decodes.hpp"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -65,31 +68,7 @@ constexpr long long kDecodedKeepFrames = 300;
 // (rounding of the content area to whole pixels).
 constexpr float kTwinSlack = 1.01f;
 
-// A decoded file in a pixel format the renderer takes as it is, so that making its texture
-// is a plain copy. Safe off the main thread: it touches no renderer state.
-SDL_Surface* loadInFormat(const std::string& path, std::uint32_t opaqueFormat, std::uint32_t alphaFormat) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return nullptr;
-    const bool alpha = s->format->Amask != 0 || s->format->palette;
-    const std::uint32_t want = alpha ? alphaFormat : opaqueFormat;
-    if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want || (alpha && s->format->palette)) return s;
-    if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, want, 0)) {
-        SDL_FreeSurface(s);
-        // an opaque picture kept in a format with alpha says so by not blending
-        if (!alpha) SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_NONE);
-        return c;
-    }
-    return s;  // the renderer converts it then
-}
-
 }  // namespace
-
-bool isOpaque(SDL_Surface* s) {
-    if (s->format->palette) return false;
-    if (s->format->Amask == 0) return true;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    return SDL_GetSurfaceBlendMode(s, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
-}
 
 std::string twinPath(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -99,7 +78,8 @@ std::string twinPath(const std::string& path) {
 }
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : renderer_(renderer), budget_(budgetBytes) {
-    // the renderer's own 32-bit formats with and without alpha, in its order of preference
+    // The renderer's own 32-bit formats with and without alpha, in its order of preference:
+    // pictures decoded ahead are brought to them on the worker.
     SDL_RendererInfo info;
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
@@ -136,14 +116,19 @@ void TextureCache::decodeAhead(const std::string& path) {
     if (decoding_.size() >= kMaxDecodingAhead) return;  // decoded when drawn, as before
     Decoding d;
     d.askedAt = frame_;
+    // A decoding started early is finished off (converted) on a worker of its own.
+    auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
+        early_ ? early_->take(path) : std::nullopt);
     try {
         // IMG_Load reads and decodes one file with its own state: safe beside the main
         // thread. Textures are made on the main thread only, in get().
-        d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_] {
-            return loadInFormat(path, o, a);
+        d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_, early] {
+            return inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), o, a);
         });
     } catch (const std::system_error&) {
-        return;  // no thread to spare: decoded when drawn
+        if (*early)  // no thread to spare: decoded again when drawn
+            if (SDL_Surface* s = (*early)->get()) SDL_FreeSurface(s);
+        return;
     }
     decoding_.emplace(path, std::move(d));
 }
@@ -224,7 +209,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
         surface = d->second.surface.get();
         decoding_.erase(d);
     } else {
-        surface = loadInFormat(path, opaqueFormat_, alphaFormat_);
+        surface = inTextureFormat(IMG_Load(path.c_str()), opaqueFormat_, alphaFormat_);
     }
     const bool opaque = surface && isOpaque(surface);
     SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
@@ -263,6 +248,8 @@ SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
 void TextureCache::trim(long long frame) {
     frame_ = std::max(frame_, frame);
     dropDecoded(false);
+    // Early decodings nobody asked for by now (another twin was chosen) are let go.
+    if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)

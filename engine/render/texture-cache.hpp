@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -16,12 +17,10 @@ struct SDL_Texture;
 
 namespace engine {
 
+class ImageDecodes;
+
 // The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
 std::string twinPath(const std::string& path);
-
-// A decoded picture without transparency: no alpha channel, or one its decoder marked as
-// unused by not blending the surface.
-bool isOpaque(SDL_Surface* s);
 
 class TextureCache {
 public:
@@ -38,6 +37,9 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    // Decodings started before the cache existed: a file among them is taken over
+    // rather than decoded again; those not asked for in the first frames are freed.
+    void takeOver(std::shared_ptr<ImageDecodes> decodes) { early_ = std::move(decodes); }
     // Size of the 1x file and the file to show at the given content scale. The "@2x" twin
     // is for sharpness: with the size the image is shown at (content units; 0 = its natural
     // size) it is chosen only when the screen shows more pixels than the 1x file holds.
@@ -86,6 +88,7 @@ private:
     long long frame_ = 0;  // the latest frame seen
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
+    std::shared_ptr<ImageDecodes> early_;
 };
 
 }  // namespace engine

@@ -76,6 +76,40 @@ TEST_F(SettingsTest, KeysRoundTripThroughTheGroupFile) {
     EXPECT_TRUE(alerts.empty());
 }
 
+TEST_F(SettingsTest, GroupTextIsTheCompactJsonOfTheGroup) {
+    const std::vector<json> values = {
+        json::object(),
+        json::array(),
+        json::parse(R"({"a":1,"b":[true,false,null],"c":{"d":-5,"e":18446744073709551615}})"),
+        json{{"quote\"back\\slash", "tab\tnew\nline\u0001\u007f"}},
+        json{{"Ünïcødé", "日本語"}, {"x", 0.1}, {"y", 1e300}, {"z", -0.0}, {"w", 2.5e-8}},
+        json{{"bad", std::string("\xff\xfe ok")}},
+        json::array({json{{"mode", "single"}, {"score", 4200}, {"timer", 60000}}, 1.0, "", json::array()}),
+    };
+    for (const json& v : values) {
+        const std::string expected = v.dump(-1, ' ', false, json::error_handler_t::replace);
+        SCOPED_TRACE(expected);
+        std::string text;
+        appendJsonText(text, v);
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST_F(SettingsTest, ReplacedFilesAreLetGo) {
+    auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    const auto before = openFiles();
+    {
+        Settings s = make();
+        for (int i = 0; i < 300; ++i) s.set("stars", "Animals01_" + std::to_string(i % 7), i);
+        EXPECT_EQ(readJson(file("stars"))["Animals01_6"], 293);
+        EXPECT_LE(openFiles(), before + 70);  // a bounded backlog while the worker catches up
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(SettingsTest, WritingWithoutAValueRemovesTheKey) {
     Settings s = make();
     s.set("temp", "currentGame", json{{"name", "Animals01"}});

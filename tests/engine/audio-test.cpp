@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,11 +53,18 @@ struct SoundFiles {
 TEST(Audio, PlaysAreCountedWithAndWithoutADevice) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     SoundFiles files;
-    for (const bool openDevice : {true, false}) {
-        SCOPED_TRACE(openDevice);
+    for (const bool openDevice : {true, false})
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(testing::Message() << openDevice << inBackground);
         AudioOptions options;
         options.openDevice = openDevice;
+        std::thread::id diagnosedOn;
+        options.diagnostic = [&diagnosedOn](const std::string&) { diagnosedOn = std::this_thread::get_id(); };
         Audio audio(options);
+        if (inBackground) {
+            audio.begin();  // opens on a worker; what needs the device waits for it
+            audio.begin();
+        }
         // The dummy driver is a device: sounds go through the mixer and are heard by no one.
         EXPECT_EQ(audio.hasDevice(), openDevice);
         EXPECT_TRUE(audio.load(files.file("beep.wav")));
@@ -63,6 +74,9 @@ TEST(Audio, PlaysAreCountedWithAndWithoutADevice) {
         EXPECT_EQ(heard, audio.hasDevice());
         EXPECT_EQ(audio.playCount(), 2);
         EXPECT_EQ(audio.playCount(files.file("beep.wav")), 2);
+        EXPECT_FALSE(audio.poll());  // settled: nothing more to hand over
+        // Lines of the opening, if any, reach the sink on the caller's thread.
+        EXPECT_TRUE(diagnosedOn == std::thread::id() || diagnosedOn == std::this_thread::get_id());
     }
 }
 
@@ -86,4 +100,27 @@ TEST(Audio, MissingOrBrokenSoundIsDiagnosedOnceAndNeverCounted) {
         EXPECT_EQ(audio.playCount(), 0);
         EXPECT_EQ(lines.size(), 2u);
     }
+}
+
+TEST(Audio, DeviceThatCannotOpenLeavesTheGameSilentAndSaysSoOnTheCallersThread) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SoundFiles files;
+    {
+        std::vector<std::pair<std::string, std::thread::id>> lines;
+        AudioOptions options;
+        options.diagnostic = [&lines](const std::string& line) { lines.emplace_back(line, std::this_thread::get_id()); };
+        Audio audio(options);
+        audio.begin();
+        while (!audio.poll()) std::this_thread::yield();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].first.find("playing silent"), std::string::npos) << lines[0].first;
+        EXPECT_EQ(lines[0].second, std::this_thread::get_id());
+        EXPECT_FALSE(audio.hasDevice());
+        EXPECT_FALSE(audio.play(files.file("beep.wav")));  // loaded, counted, not heard
+        EXPECT_EQ(audio.playCount(), 1);
+    }
+    if (before) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
 }

@@ -1,0 +1,67 @@
+#include "engine/render/image-decodes.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace engine {
+
+SDL_Surface* inTextureFormat(SDL_Surface* s, std::uint32_t opaqueFormat, std::uint32_t alphaFormat) {
+    if (!s || s->format->palette || SDL_HasColorKey(s)) return s;
+    const bool alpha = s->format->Amask != 0;
+    const std::uint32_t want = alpha ? alphaFormat : opaqueFormat;
+    if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, want, 0);
+    if (!converted) return s;
+    SDL_FreeSurface(s);
+    // an opaque picture kept in a format with alpha says so by not blending
+    if (!alpha) SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
+    return converted;
+}
+
+bool isOpaque(SDL_Surface* s) {
+    if (s->format->palette || SDL_HasColorKey(s)) return false;
+    if (s->format->Amask == 0) return true;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return SDL_GetSurfaceBlendMode(s, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+}
+
+namespace {
+
+// One spelling per file, so "res/a.png" started early is found as "/abs/res/a.png".
+std::string keyOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
+ImageDecodes::~ImageDecodes() {
+    for (auto& [path, decoding] : running_)
+        if (SDL_Surface* s = decoding.get()) SDL_FreeSurface(s);
+}
+
+void ImageDecodes::start(const std::string& path) {
+    if (path.empty() || running_.count(keyOf(path))) return;
+    try {
+        // IMG_Load reads and decodes one file with its own state; it needs no SDL subsystem.
+        running_.emplace(keyOf(path), std::async(std::launch::async, [path] {
+            return inTextureFormat(IMG_Load(path.c_str()), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
+        }));
+    } catch (const std::system_error&) {
+        // no thread to spare: the renderer decodes it when it is drawn
+    }
+}
+
+std::optional<std::future<SDL_Surface*>> ImageDecodes::take(const std::string& path) {
+    const auto it = running_.find(keyOf(path));
+    if (it == running_.end()) return std::nullopt;
+    std::future<SDL_Surface*> f = std::move(it->second);
+    running_.erase(it);
+    return f;
+}
+
+}  // namespace engine
