@@ -84,7 +84,10 @@ void Audio::begin() {
     if (opened_ || !options_.openDevice) return;
     opened_ = true;
     try {
-        opening_ = std::async(std::launch::async, [this] { open(); });
+        opening_ = std::async(std::launch::async, [this] {
+            open();
+            SDL_TLSCleanup();  // SDL's per-thread data (its error text) ends with this worker
+        });
     } catch (const std::system_error&) {
         open();  // no thread to spare: open it here
         flushDiagnostics();

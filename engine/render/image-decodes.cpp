@@ -49,7 +49,9 @@ void ImageDecodes::start(const std::string& path) {
     try {
         // IMG_Load reads and decodes one file with its own state; it needs no SDL subsystem.
         running_.emplace(keyOf(path), std::async(std::launch::async, [path] {
-            return inTextureFormat(IMG_Load(path.c_str()), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* s = inTextureFormat(IMG_Load(path.c_str()), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
+            SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
+            return s;
         }));
     } catch (const std::system_error&) {
         // no thread to spare: the renderer decodes it when it is drawn

@@ -123,7 +123,9 @@ void TextureCache::decodeAhead(const std::string& path) {
         // IMG_Load reads and decodes one file with its own state: safe beside the main
         // thread. Textures are made on the main thread only, in get().
         d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_, early] {
-            return inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), o, a);
+            SDL_Surface* s = inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), o, a);
+            SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
+            return s;
         });
     } catch (const std::system_error&) {
         if (*early)  // no thread to spare: decoded again when drawn
