@@ -223,7 +223,7 @@ TEST(HttpAsync, SeveralTransfersAndAFailureEachCallBackOnce) {
     HttpClient client;
     int ok = 0, refused = 0;
     for (int i = 0; i < 10; ++i)
-        client.download(server.url("/picture.jpg"), dir.file("p" + std::to_string(i) + ".jpg"),
+        client.download(server.url("/picture.jpg"), dir.file(std::to_string(i) + "-p.jpg"),
                         [&](const DownloadResult& r) { ok += r.stored ? 1 : 0; });
     client.request("GET", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", {}, {},
                    [&](const HttpResponse& r) { refused += r.ok ? 0 : 1; });
