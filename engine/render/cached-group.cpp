@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/fingerprint.hpp"
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/sdl-renderer.hpp"
 
@@ -13,17 +14,7 @@ namespace engine {
 
 namespace {
 
-struct Fnv {
-    std::uint64_t h = 1469598103934665603ull;
-    template <class T>
-    void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
-    }
-};
-
-void sign(const DisplayObject& o, Fnv& f) {
+void sign(const DisplayObject& o, Fingerprint& f) {
     f.add(&o);
     f.add(o.x);
     f.add(o.y);
@@ -55,7 +46,7 @@ void sign(const DisplayObject& o, Fnv& f) {
 }  // namespace
 
 std::uint64_t subtreeSignature(const DisplayObject& root) {
-    Fnv f;
+    Fingerprint f;
     sign(root, f);
     return f.h;
 }
@@ -77,7 +68,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
     if (px.empty() || px.width() < 1 || px.height() < 1) return;
     const int w = int(px.width()), h = int(px.height());
 
-    Fnv f;
+    Fingerprint f;
     f.add(subtreeSignature(group));
     for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty, px.xMin, px.yMin}) f.add(v);
     f.add(w);

@@ -11,6 +11,7 @@
 
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/cached-group.hpp"
+#include "engine/render/fingerprint.hpp"
 #include "engine/render/fonts.hpp"
 #include "engine/render/text-cache.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -442,24 +443,6 @@ Affine SdlRenderer::stageBase(const DisplayObject& root) const {
 }
 
 namespace {
-
-// FNV-1a over the bytes of plain values: the fingerprint of an object's pixels.
-struct Fingerprint {
-    std::uint64_t h = 1469598103934665603ull;
-    template <class T>
-    void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
-    }
-    void addString(const std::string& s) { add(std::hash<std::string>{}(s)); }
-    void addColor(Color c) {
-        add(c.r);
-        add(c.g);
-        add(c.b);
-        add(c.a);
-    }
-};
 
 void addPlacement(Fingerprint& f, const Affine& t, float alpha) {
     for (float v : {t.a, t.b, t.c, t.d, t.tx, t.ty, alpha}) f.add(v);

@@ -91,6 +91,14 @@ inline Pixels load(const std::string& path) {
     return p;
 }
 
+// The colour of one pixel of an image file (all zero outside it or when it cannot be read).
+inline SDL_Color pixelAt(const std::string& path, int x, int y) {
+    const Pixels p = load(path);
+    if (x < 0 || y < 0 || x >= p.w || y >= p.h) return SDL_Color{0, 0, 0, 0};
+    const std::uint32_t c = p.argb[std::size_t(y) * std::size_t(p.w) + std::size_t(x)];
+    return SDL_Color{Uint8(c >> 16), Uint8(c >> 8), Uint8(c), Uint8(c >> 24)};
+}
+
 // Writes a w x h picture whose pixel colour comes from `color(x, y)` (0xAARRGGBB).
 inline bool writePicture(const std::string& path, int w, int h, const std::function<std::uint32_t(int, int)>& color) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

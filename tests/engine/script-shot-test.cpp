@@ -8,8 +8,10 @@
 
 #include "engine/testing/harness.hpp"
 #include "engine/testing/script-driver.hpp"
+#include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
+using render_test::pixelAt;
 
 namespace {
 
@@ -23,20 +25,6 @@ public:
         view.insert(r);
     }
 };
-
-// The colour of one pixel of a PNG file.
-SDL_Color pixelAt(const std::string& path, int x, int y) {
-    SDL_Color c{0, 0, 0, 0};
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return c;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return c;
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    c = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(s);
-    return c;
-}
 
 }  // namespace
 

@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "engine/testing/script-driver.hpp"
+#include "tests/engine/render-fixture.hpp"
 #include "tests/game/game-scene-rig.hpp"
 
 using namespace tilsora;
 using namespace tilsora::testing_support;
 using nlohmann::json;
+using render_test::pixelAt;
 
 namespace {
 
@@ -36,20 +38,6 @@ std::string run(engine::ScriptDriver& driver, const std::string& script) {
     std::istringstream in(script);
     const engine::ScriptResult r = driver.runScript(in);
     return r.exitCode == 0 ? "" : r.message;
-}
-
-// The colour of the pixel at (x, y) of an image file.
-SDL_Color pixelAt(const std::string& path, int x, int y) {
-    SDL_Color c{0, 0, 0, 0};
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return c;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return c;
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    c = {p[0], p[1], p[2], p[3]};
-    SDL_FreeSurface(s);
-    return c;
 }
 
 }  // namespace
