@@ -46,30 +46,6 @@ Vec2 maskCentre(const SizedObject& o) {
 // renderer draws them as one copy, and a scaled copy samples the picture differently once a
 // clip cuts into it. A copy at whole pixels, one texel to a pixel, and every other triangle
 // keep their pixels under a clip.
-// SDL's software renderer takes two triangles in a row that share two corners as one
-// rectangle when the first three corners it picks make an upright right angle, and then
-// draws that rectangle instead of both triangles. It picks them without checking that the
-// shared corners are the rectangle's diagonal, so two neighbours of a piece's outline that
-// share a side are drawn as the rectangle over one of them, and the other one is lost: a
-// wedge of the piece is missing. A triangle of one repeated corner between such neighbours
-// draws nothing and keeps them apart. A single rectangle (two triangles over its diagonal)
-// is left as it is, for the renderer copies it whole.
-void keepNeighboursApart(std::vector<int>& indices, std::vector<int>& scratch) {
-    if (indices.size() <= 6) return;
-    scratch.clear();
-    scratch.reserve(indices.size() + indices.size() / 2);
-    for (std::size_t k = 0; k + 3 <= indices.size(); k += 3) {
-        if (k >= 3) {
-            int shared = 0;
-            for (std::size_t i = k; i < k + 3; ++i)
-                for (std::size_t j = k - 3; j < k; ++j) shared += indices[i] == indices[j];
-            if (shared == 2) scratch.insert(scratch.end(), 3, indices[k - 3]);
-        }
-        scratch.insert(scratch.end(), indices.begin() + std::ptrdiff_t(k), indices.begin() + std::ptrdiff_t(k + 3));
-    }
-    indices.swap(scratch);
-}
-
 bool holdsScaledCopy(const Mesh& m, int textureWidth, int textureHeight) {
     const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
     const auto whole = [](float v) { return v == std::floor(v); };
@@ -302,7 +278,6 @@ void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        if (software_) keepNeighboursApart(mesh_.indices, apartScratch_);
         SDL_RenderGeometry(renderer_, texture, mesh_.vertices.data(), int(mesh_.vertices.size()), mesh_.indices.data(),
                            int(mesh_.indices.size()));
     }

@@ -95,7 +95,6 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
-    std::vector<int> apartScratch_;  // the software renderer's indices, see submit
     SnappedTriangulations snapped_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     Bounds target_;                    // pixels of the current target, for culling
