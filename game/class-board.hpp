@@ -13,8 +13,10 @@ class Board : public engine::Group, public PieceSide {
     struct Key {};
 
 public:
-    // The board's height and width play no part. `picture` is the game's whole picture,
-    // already scaled to imageWidth x imageHeight; it stays hidden until asked for.
+    // The board's height and width play no part. The frame is made imageWidth x
+    // imageHeight in its group's own units (the game turns the group in the vertical
+    // layout). `picture` is the game's whole picture, already scaled to its displayed size
+    // as stored, never turned; it stays hidden until asked for.
     static std::shared_ptr<Board> create(float boardHeight, float boardWidth,
                                          std::shared_ptr<engine::DisplayObject> picture, float imageWidth,
                                          float imageHeight, PuzzleGame& game);

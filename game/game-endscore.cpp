@@ -336,7 +336,9 @@ void EndScoreScene::writeSavedPicture() {
         const engine::Bounds frame = board->border()->contentBounds();
         if (!frame.empty()) area = frame;
     }
-    const bool written = renderer && renderer->capture(*borrowed_, savedPicturePath(), area);
+    // The vertical layout is read with the device held turned a quarter clockwise: the
+    // picture is saved as the player saw it there, upright, not lying as it is stored.
+    const bool written = renderer && renderer->capture(*borrowed_, savedPicturePath(), area, vertical_ ? 1 : 0);
     if (!written) app_.print("end of game: the picture could not be written", savedPicturePath());
     timers().performWithDelay(kReturnBoardMs, [this] { returnBoard(); });
     // Nothing to offer when there is no picture.

@@ -157,7 +157,9 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
                    {"typeImage", systemPath_ == app_.system->resourcesDirectory() ? "game" : "extra"}});
 
     // 11. Board and tray.
-    board_ = Board::create(boardHeight_, boardWidth_, imagePuzzle_, storedW, storedH, *this);
+    // The frame measures the turned frame's picture, imageWidth x imageHeight: turned with
+    // its group it covers the picture lying as stored.
+    board_ = Board::create(boardHeight_, boardWidth_, imagePuzzle_, imageWidth_, imageHeight_, *this);
     if (vertical_) {
         board_->border()->rotation = -90;
         board_->border()->x = 0.45f * W;

@@ -143,7 +143,21 @@ void appendQuad(Mesh& mesh, const Affine& t, const Bounds& local, SDL_Color colo
         if (snap) p = {snapPixel(p.x), snapPixel(p.y)};
         mesh.vertices.push_back(vertex(p, color, uvs[i].x, uvs[i].y));
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(base + i);
+    if (t.b == 0 && t.c == 0) {
+        for (int i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(base + i);
+        return;
+    }
+    // Turned: four triangles around the centre. A quarter turn lands the corners on an
+    // upright rectangle, and SDL's software renderer copies two triangles that make one
+    // as an unturned rectangle, reading the texture from two corners only; triangles that
+    // meet at the centre never make one.
+    const Vec2 centre{(local.xMin + local.xMax) / 2, (local.yMin + local.yMax) / 2};
+    mesh.vertices.push_back(vertex(t.apply(centre), color, (uv.xMin + uv.xMax) / 2, (uv.yMin + uv.yMax) / 2));
+    for (int i = 0; i < 4; ++i) {
+        mesh.indices.push_back(base + 4);
+        mesh.indices.push_back(base + i);
+        mesh.indices.push_back(base + (i + 1) % 4);
+    }
 }
 
 void appendConvexFill(Mesh& mesh, const Affine& t, const std::vector<Vec2>& outline, SDL_Color color) {

@@ -67,7 +67,10 @@ public:
     virtual bool capture(const DisplayObject& object, const std::string& path) = 0;
     // The same, but the image spans the given area (content units) instead: what lies
     // outside it is cut off, what the object leaves empty inside it stays transparent.
-    virtual bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) = 0;
+    // With quarter turns the image is turned that many quarters clockwise (an odd count
+    // swaps its width and height).
+    virtual bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
+                         int quarterTurns = 0) = 0;
 
     // Image files: decoded once, one texture per file, shared by every image showing it.
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.

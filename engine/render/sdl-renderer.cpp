@@ -679,16 +679,24 @@ bool SdlRenderer::capture(const DisplayObject& object, const std::string& path) 
     return capture(object, path, object.contentBounds());
 }
 
-bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area) {
+bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area,
+                          int quarterTurns) {
     if (!renderer_) return false;
     const Bounds b = area;
     if (b.empty() || !std::isfinite(b.xMin) || !std::isfinite(b.yMin) || !std::isfinite(b.xMax) ||
         !std::isfinite(b.yMax))
         return false;
     const float s = view_.scale;
-    const int w = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
-    const int h = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));
-    if (w > 16384 || h > 16384) return false;
+    const int areaW = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
+    const int areaH = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));
+    if (areaW > 16384 || areaH > 16384) return false;
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    const int w = turns % 2 ? areaH : areaW, h = turns % 2 ? areaW : areaH;
+    // the area's pixels turned clockwise inside the image: whole pixels go to whole pixels
+    Affine turn;
+    if (turns == 1) turn = Affine{0, 1, -1, 0, float(areaH), 0};
+    else if (turns == 2) turn = Affine{-1, 0, 0, -1, float(areaW), float(areaH)};
+    else if (turns == 3) turn = Affine{0, -1, 1, 0, 0, float(areaW)};
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -699,7 +707,7 @@ bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     target_ = Bounds{0, 0, float(w), float(h)};
-    Affine base = Affine::translate(-b.xMin * s, -b.yMin * s) * Affine::scale(s, s);
+    Affine base = turn * Affine::translate(-b.xMin * s, -b.yMin * s) * Affine::scale(s, s);
     if (object.parent()) base = base * object.parent()->contentTransform();
     // the object is drawn on its own, even while hidden on the stage
     drawNode(object, base, 1, true);

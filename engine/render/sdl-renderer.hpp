@@ -37,7 +37,8 @@ public:
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
-    bool capture(const DisplayObject& object, const std::string& path, const Bounds& area) override;
+    bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
+                 int quarterTurns = 0) override;
     ImageInfo imageInfo(const std::string& path) override;
     ImageInfo imageInfoShown(const std::string& path, float w, float h) override;
     ImageInfo imageSize(const std::string& path) override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/render/display.hpp"
 #include "tests/engine/render-fixture.hpp"
 
@@ -134,4 +138,90 @@ TEST(RenderImage, JpegPicturesAreReadAndOpaqueOnesDrawWithoutBlending) {
     EXPECT_NEAR(c.r, 0x20, 6);
     EXPECT_NEAR(c.g, 0x80, 6);
     EXPECT_NEAR(c.b, 0xC0, 6);
+}
+
+namespace {
+
+// A picture of four quadrants: red top-left, green top-right, blue bottom-right, white
+// bottom-left. Where each lands shows how the picture was turned.
+constexpr std::uint32_t kQuadrants[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+bool writeQuadrants(const std::string& path, int w, int h) {
+    return writePicture(path, w, h, [w, h](int x, int y) {
+        const bool right = x >= w / 2, bottom = y >= h / 2;
+        return kQuadrants[bottom ? (right ? 2 : 3) : (right ? 1 : 0)];
+    });
+}
+
+// The quadrant colour (index into kQuadrants) a pixel shows; -1 for anything else.
+int quadrantAt(const Pixels& p, int x, int y) {
+    const Rgba c = p.at(x, y);
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t q = kQuadrants[i];
+        if (std::abs(c.r - int((q >> 16) & 0xFF)) < 40 && std::abs(c.g - int((q >> 8) & 0xFF)) < 40 &&
+            std::abs(c.b - int(q & 0xFF)) < 40)
+            return i;
+    }
+    return -1;
+}
+
+// The quadrants found near the four corners of the rectangle (top-left, top-right,
+// bottom-right, bottom-left), sampled a quarter of the way in.
+std::array<int, 4> cornersOf(const Pixels& p, int x0, int y0, int x1, int y1) {
+    const int qx = (x1 - x0) / 4, qy = (y1 - y0) / 4;
+    return {quadrantAt(p, x0 + qx, y0 + qy), quadrantAt(p, x1 - qx, y0 + qy), quadrantAt(p, x1 - qx, y1 - qy),
+            quadrantAt(p, x0 + qx, y1 - qy)};
+}
+
+}  // namespace
+
+// Drawn turned, and written turned into a file: every quadrant goes where the turn takes
+// it, over the whole turned rectangle. The picture is stretched as the board frame is, on
+// the game's own window (570 x 320 content units on 1280 x 720 pixels), where the corners
+// of a quarter-turned rectangle fall on an upright one.
+TEST(RenderImage, QuarterTurnsTakeEveryQuadrantWhereTheTurnSends) {
+    TempDir dir;
+    const std::string path = dir.file("quadrants.png");
+    ASSERT_TRUE(writeQuadrants(path, 1024, 576));
+    struct Case {
+        int turns;                   // quarter turns clockwise
+        std::array<int, 4> corners;  // quadrant at top-left, top-right, bottom-right, bottom-left
+    } cases[] = {{0, {0, 1, 2, 3}}, {1, {3, 0, 1, 2}}, {2, {2, 3, 0, 1}}, {3, {1, 2, 3, 0}}, {-1, {1, 2, 3, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turns);
+        auto r = offscreen(570, 320, 1280, 720);
+        Display display(*r);
+        // on screen always 405.3 x 304, as the turned frame of a game
+        const bool across = c.turns % 2 != 0;
+        auto img = display.newImageRect(path, across ? 304 : 405.3f, across ? 405.3f : 304);
+        img->x = 256.5f;
+        img->y = 160;
+        img->rotation = 90.0f * float(c.turns);
+        r->draw(*img);
+        const Pixels p = read(*r);
+        const ViewTransform& v = r->view();
+        const Bounds b = img->contentBounds();
+        const int x0 = int(std::ceil(b.xMin * v.scale + v.offsetX)), x1 = int(std::floor(b.xMax * v.scale + v.offsetX)) - 1;
+        const int y0 = int(std::ceil(b.yMin * v.scale + v.offsetY)), y1 = int(std::floor(b.yMax * v.scale + v.offsetY)) - 1;
+        EXPECT_EQ(cornersOf(p, x0, y0, x1, y1), c.corners);
+        // the picture covers its turned rectangle and nothing beside it, and inside it
+        // shows only its own four colours
+        const int area = (x1 - x0 + 1) * (y1 - y0 + 1), edge = 2 * (x1 - x0 + y1 - y0 + 4);
+        EXPECT_NEAR(p.count([](Rgba k) { return k.r > 40 || k.g > 40 || k.b > 40; }), area, edge);
+        const int midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+        for (int y = y0 + 2; y < y1 - 2; y += 7)
+            for (int x = x0 + 2; x < x1 - 2; x += 7)
+                if (std::abs(x - midX) > 4 && std::abs(y - midY) > 4) {  // the quadrants blend along their seams
+                    ASSERT_NE(quadrantAt(p, x, y), -1) << x << "," << y;
+                }
+
+        // the unturned picture captured with the turn: the same quadrants, the image turned
+        img->rotation = 0;
+        const std::string shot = dir.file("turned.png");
+        ASSERT_TRUE(r->capture(*img, shot, img->contentBounds(), c.turns));
+        const Pixels saved = load(shot);
+        EXPECT_NEAR(saved.w, 405.3f * v.scale, 1);
+        EXPECT_NEAR(saved.h, 304 * v.scale, 1);
+        EXPECT_EQ(cornersOf(saved, 0, 0, saved.w - 1, saved.h - 1), c.corners);
+    }
 }

@@ -147,25 +147,6 @@ struct Pixels {
 int brightness(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
 
 // The colour of the cell (column i, row j) of the picture below, 0-based.
-std::array<int, 3> cellColour(int i, int j) { return {40 + 50 * i, 30 + 60 * j, 200 - 35 * i}; }
-
-// A picture whose every Easy cell (5 x 4) is a flat colour of its own.
-void writeCellPicture(const std::filesystem::path& dir, const std::string& title) {
-    std::filesystem::create_directories(dir / "images/puzzleImages");
-    const int w = 1000, h = 560;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    ASSERT_NE(s, nullptr);
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 4; ++j) {
-            const SDL_Rect r{i * w / 5, j * h / 4, w / 5, h / 4};
-            const auto c = cellColour(i, j);
-            SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(c[0]), Uint8(c[1]), Uint8(c[2])));
-        }
-    const std::string path = (dir / "images/puzzleImages" / (title + ".jpg")).string();
-    ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
-
 engine::Vec2 centre(const engine::DisplayObject& o) {
     const engine::Bounds b = o.contentBounds();
     return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
@@ -510,4 +491,37 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     t.rig.harness->answer(1);
     EXPECT_EQ(t.rig.events("SavePuzzle").size(), 4u);
     EXPECT_EQ(t.scenes().overlay(), end);
+}
+
+// The picture saved at the end of a quarter-turned game is turned a quarter clockwise, as
+// the game is read with the device held turned, so the player's photo comes out upright;
+// a half turn lays the game out as usual and the picture is saved as the board shows it.
+TEST(EndScore, SavedPictureOfATurnedGameIsUpright) {
+    for (const int rotation : {90, 180}) {
+        SCOPED_TRACE(rotation);
+        EndRig t;
+        writeCellPicture(t.rig.harness->documentsDir(), "Mine");
+        t.rig.app->settings->set("customRotation", "Mine_rotation", rotation);
+        EndScoreScene* end = t.finishGame("Mine", "documents");
+        ASSERT_NE(end, nullptr);
+        GameScene* g = t.game;
+        const bool turned = rotation == 90;
+        ASSERT_EQ(g->isVertical(), turned);
+        const engine::Bounds frame = g->getBoard()->border()->contentBounds();
+        t.rig.harness->advance(3000);
+        t.rig.tapCentre(*end->saveButton());
+        t.frames(230);
+        Pixels px(end->savedPicturePath());
+        ASSERT_NE(px.s, nullptr);
+        EXPECT_NEAR(px.s->w, turned ? frame.height() : frame.width(), 1.5);
+        EXPECT_NEAR(px.s->h, turned ? frame.width() : frame.height(), 1.5);
+        // cell (i, j) lies where the board shows it, carried by the quarter turn when turned
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float x = (float(i) + 0.5f) * g->pieceSizeX(), y = (float(j) + 0.5f) * g->pieceSizeY();
+                const auto got = turned ? px.at(int(frame.height() - y), int(x)) : px.at(int(x), int(y));
+                const auto want = cellColour(i, j);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
+            }
+    }
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -98,6 +99,26 @@ inline void writePicture(const std::filesystem::path& dir, const std::string& ti
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 40, 120, 200));
     const std::string path = (dir / "images/puzzleImages" / (title + ".jpg")).string();
     ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 80), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+// The colour of cell (i, j) (from 0) in the picture below.
+inline std::array<int, 3> cellColour(int i, int j) { return {40 + 50 * i, 30 + 60 * j, 200 - 35 * i}; }
+
+// A picture whose every Easy cell (5 x 4) is a flat colour of its own.
+inline void writeCellPicture(const std::filesystem::path& dir, const std::string& title) {
+    std::filesystem::create_directories(dir / "images/puzzleImages");
+    const int w = 1000, h = 560;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const SDL_Rect r{i * w / 5, j * h / 4, w / 5, h / 4};
+            const auto c = cellColour(i, j);
+            SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(c[0]), Uint8(c[1]), Uint8(c[2])));
+        }
+    const std::string path = (dir / "images/puzzleImages" / (title + ".jpg")).string();
+    ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0) << IMG_GetError();
     SDL_FreeSurface(s);
 }
 

@@ -4,6 +4,7 @@
 #include "game-scene-rig.hpp"
 
 #include "app/library-settings.hpp"
+#include "tests/engine/render-fixture.hpp"
 
 using namespace tilsora;
 using namespace tilsora::testing_support;
@@ -69,6 +70,84 @@ TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVertically) {
             // the cells cut the picture as it is stored
             EXPECT_NEAR(g->pieceSizeX() * 5, g->imageHeight(), 1e-3);
         }
+    }
+}
+
+// Drawn offscreen: the turned frame lies inside the content area, left of the tray, with
+// its rim whole on every side, and the assembled picture shows every cell as stored.
+TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
+    for (const int rotation : {90, 270}) {
+        SCOPED_TRACE(rotation);
+        GameRig rig;
+        const float W = 480, H = 320;
+        writeCellPicture(rig.harness->documentsDir(), "Mine");
+        rig.app->settings->set("customRotation", "Mine_rotation", rotation);
+        GameScene* g = rig.open("Mine", "documents");
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->isVertical());
+        Board* board = g->getBoard();
+        const engine::Bounds frame = board->border()->contentBounds();
+        // on screen the frame lies as the picture is stored: the turned frame's height across
+        EXPECT_NEAR(frame.width(), g->imageHeight(), 0.5);
+        EXPECT_NEAR(frame.height(), g->imageWidth(), 0.5);
+        EXPECT_NEAR((frame.xMin + frame.xMax) / 2, 0.45f * W, 0.5);
+        EXPECT_NEAR((frame.yMin + frame.yMax) / 2, 0.5f * H, 0.5);
+        EXPECT_GE(frame.xMin, 0);
+        EXPECT_GE(frame.yMin, 0);
+        EXPECT_LE(frame.yMax, H);
+        EXPECT_LT(frame.xMax, 0.8f * W + 20);  // clear of the tray
+        // the cells span the frame
+        EXPECT_NEAR(board->getZeroX() + 5 * g->pieceSizeX(), frame.xMax, 0.5);
+        EXPECT_NEAR(board->getZeroY() + 4 * g->pieceSizeY(), frame.yMax, 0.5);
+
+        // The rim runs along every edge, and nothing as light crosses the inside.
+        const std::string empty = (rig.harness->temporaryDir() / "empty.png").string();
+        ASSERT_TRUE(rig.harness->screenshot(empty));
+        const render_test::Pixels e = render_test::load(empty);
+        ASSERT_EQ(e.w, int(W));
+        auto light = [&](float x, float y) {
+            const render_test::Rgba c = e.at(int(x), int(y));
+            return c.r + c.g + c.b;
+        };
+        // the lightest pixel within 3 of a point on the rim, towards the inside
+        auto rim = [&](float x, float y, float dx, float dy) {
+            int best = 0;
+            for (int k = 0; k < 4; ++k) best = std::max(best, light(x + dx * float(k), y + dy * float(k)));
+            return best;
+        };
+        for (float f = 0.1f; f < 0.75f; f += 0.05f) {
+            const float x = frame.xMin + f * frame.width(), y = frame.yMin + f * frame.height();
+            EXPECT_GT(rim(x, frame.yMin, 0, 1), 500) << "top at " << f;
+            EXPECT_GT(rim(x, frame.yMax - 1, 0, -1), 500) << "bottom at " << f;
+            EXPECT_GT(rim(frame.xMin, y, 1, 0), 500) << "left at " << f;
+            EXPECT_GT(rim(frame.xMax - 1, y, -1, 0), 500) << "right at " << f;
+        }
+        for (float y = frame.yMin + 8; y < frame.yMax - 8; y += 2)
+            for (float x = frame.xMin + 8; x < frame.xMin + 0.7f * frame.width(); x += 9)
+                ASSERT_LT(light(x, y), 400) << x << "," << y;
+
+        // Assembled: every cell shows its own colour where the picture lies as stored.
+        for (const PiecePtr& p : g->PieceGroup()) {
+            if (p->getActiveSide() == g->sideMenu()) p->ChangeSides();
+            p->moveToRightPosition();
+        }
+        // the floating points fade and the end overlay comes; it is put aside to see the board
+        rig.harness->advance(3000);
+        ASSERT_NE(rig.app->runtime.scenes().overlay(), nullptr);
+        rig.app->runtime.scenes().overlay()->view().isVisible = false;
+        rig.harness->advance(20);
+        const std::string whole = (rig.harness->temporaryDir() / "whole.png").string();
+        ASSERT_TRUE(rig.harness->screenshot(whole));
+        const render_test::Pixels w = render_test::load(whole);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const render_test::Rgba got = w.at(int(board->getZeroX() + (float(i) + 0.5f) * g->pieceSizeX()),
+                                                   int(board->getZeroY() + (float(j) + 0.5f) * g->pieceSizeY()));
+                const auto want = cellColour(i, j);
+                EXPECT_NEAR(got.r, want[0], 16) << i << "," << j;
+                EXPECT_NEAR(got.g, want[1], 16) << i << "," << j;
+                EXPECT_NEAR(got.b, want[2], 16) << i << "," << j;
+            }
     }
 }
 
