@@ -66,13 +66,10 @@ int main(int argc, char** argv) {
                                                                   screen.pixelWidth, screen.pixelHeight);
     // The first frame's pictures decode while the video system and the renderer start
     // (a window's renderer can take a good tenth of a second), each as the file the
-    // renderer will pick: the "@2x" twin from a scale of 1.99.
+    // renderer will pick for its size on this screen.
     auto decodes = std::make_shared<engine::ImageDecodes>();
-    for (const std::string& relative : firstFrameImages()) {
-        const std::string path = resourcesDir + "/" + relative, twin = engine::twinPath(path);
-        std::error_code ec;
-        decodes->start(view.scale >= 1.99f && std::filesystem::is_regular_file(twin, ec) ? twin : path);
-    }
+    for (const FirstFrameImage& image : firstFrameImages(screen))
+        decodes->start(engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height));
 
     if (options.headless) {
         // Offscreen drawing needs no display; stay silent unless a device is asked for.

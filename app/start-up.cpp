@@ -29,7 +29,12 @@ namespace {
 constexpr const char* kWoodBackground = "images/wood-background2.jpg";
 }  // namespace
 
-std::vector<std::string> firstFrameImages() { return {kWoodBackground, kSplashImage}; }
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
+    // both fill the visible screen
+    const ScreenEdges e = screenEdgesFor(screen.content, screen.pixelWidth, screen.pixelHeight);
+    const float w = float(e.SCREEN_WIDTH), h = float(e.SCREEN_HEIGHT);
+    return {{kWoodBackground, w, h}, {kSplashImage, w, h}};
+}
 
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
