@@ -1,6 +1,7 @@
 // The tilsora executable: reads the command line, makes the platform (a window, or an
 // offscreen target on a manual clock when headless), runs start-up and then the frames.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,6 +41,22 @@ void chooseWindowRenderer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// With no session bus to reach (no address given and none in the runtime directory),
+// libdbus answers SDL's request for the bus at video start-up by running dbus-launch to
+// start one: a fork and a search of the PATH in front of the first frame, for a bus on
+// which no input method or screensaver would listen. An address that is never a socket
+// makes that request fail at once (SDL then does without the bus for good); the caller
+// restores the environment once video has started, so processes the game starts see it
+// as it was.
+bool keepSessionBusFromStarting() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address) return false;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(run) / "bus", ec)) return false;
+    }
+    return setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +93,10 @@ int main(int argc, char** argv) {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    const bool busKept = keepSessionBusFromStarting();
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         std::fprintf(stderr, "tilsora: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
