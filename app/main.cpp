@@ -1,6 +1,7 @@
 // The tilsora executable: reads the command line, makes the platform (a window, or an
 // offscreen target on a manual clock when headless), runs start-up and then the frames.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,6 +41,22 @@ void chooseWindowRenderer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// With no session bus to reach (no address given and none in the runtime directory),
+// libdbus answers SDL's request for the bus at video start-up by running dbus-launch to
+// start one: a fork and a search of the PATH in front of the first frame, for a bus on
+// which no input method or screensaver would listen. An address that is never a socket
+// makes that request fail at once (SDL then does without the bus for good); the caller
+// restores the environment once video has started, so processes the game starts see it
+// as it was.
+bool keepSessionBusFromStarting() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address) return false;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(run) / "bus", ec)) return false;
+    }
+    return setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,20 +83,20 @@ int main(int argc, char** argv) {
                                                                   screen.pixelWidth, screen.pixelHeight);
     // The first frame's pictures decode while the video system and the renderer start
     // (a window's renderer can take a good tenth of a second), each as the file the
-    // renderer will pick: the "@2x" twin from a scale of 1.99.
+    // renderer will pick for its size on this screen.
     auto decodes = std::make_shared<engine::ImageDecodes>();
-    for (const std::string& relative : firstFrameImages()) {
-        const std::string path = resourcesDir + "/" + relative, twin = engine::twinPath(path);
-        std::error_code ec;
-        decodes->start(view.scale >= 1.99f && std::filesystem::is_regular_file(twin, ec) ? twin : path);
-    }
+    for (const FirstFrameImage& image : firstFrameImages(screen))
+        decodes->start(engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height));
 
     if (options.headless) {
         // Offscreen drawing needs no display; stay silent unless a device is asked for.
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    const bool busKept = keepSessionBusFromStarting();
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         std::fprintf(stderr, "tilsora: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }

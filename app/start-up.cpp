@@ -29,7 +29,12 @@ namespace {
 constexpr const char* kWoodBackground = "images/wood-background2.jpg";
 }  // namespace
 
-std::vector<std::string> firstFrameImages() { return {kWoodBackground, kSplashImage}; }
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
+    // both fill the visible screen
+    const ScreenEdges e = screenEdgesFor(screen.content, screen.pixelWidth, screen.pixelHeight);
+    const float w = float(e.SCREEN_WIDTH), h = float(e.SCREEN_HEIGHT);
+    return {{kWoodBackground, w, h}, {kSplashImage, w, h}};
+}
 
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
@@ -80,7 +85,14 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.http = std::make_unique<engine::HttpClient>();
     a.native = engine::makeDesktopNativeServices();
     engine::HttpClient* http = a.http.get();
-    runtime.addFramePump([http] { return http->pump(); }, [http] { return http->busy(); });
+    // libcurl starts loading on a worker once the first frame is out (nothing before it
+    // needs the network), so the first transfer finds it ready.
+    runtime.addFramePump(
+        [http, &runtime] {
+            if (runtime.framesDrawn() > 0) http->prepare();
+            return http->pump();
+        },
+        [http] { return http->busy(); });
     runtime.addFramePump([&a] { return a.native.pump(); });
     // The sound device starts opening once the first frame is out, beside the frames
     // that follow (no sound plays before a game); its diagnostics come through here.

@@ -18,9 +18,14 @@ struct ScreenSetup {
 };
 ScreenSetup screenSetupFor(const CommandLine& options);
 
-// The picture files the first frame shows (resources-relative): the wood background and
-// the opening scene's splash. The program starts decoding them before the renderer exists.
-std::vector<std::string> firstFrameImages();
+// The pictures the first frame shows on a screen: the wood background and the opening
+// scene's splash, each a resources-relative file and the size it is shown at (content
+// units). The program starts decoding them before the renderer exists.
+struct FirstFrameImage {
+    std::string file;
+    float width = 0, height = 0;
+};
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen);
 
 // Every scene the game knows, by name.
 void registerScenes(App& app);

@@ -108,7 +108,10 @@ void startUntilFirstFrame(benchmark::State& state, bool headless) {
 
 // Offscreen, software drawing, no display and no sound.
 void BM_StartUntilFirstFrame_Headless(benchmark::State& state) { startUntilFirstFrame(state, true); }
-// A real window on the display in $DISPLAY, with the renderer the game picks there.
+// A real window on the display in $DISPLAY, with the renderer the game picks there. A
+// virtual display whose only client is the game resets when each run ends (it compiles its
+// keymap again), and the next run's connection waits for that reset: started with
+// -noreset (xvfb-run -s "-screen 0 1280x720x24 -noreset") it keeps that out of the figure.
 void BM_StartUntilFirstFrame_Window(benchmark::State& state) { startUntilFirstFrame(state, false); }
 
 BENCHMARK(BM_StartUntilFirstFrame_Headless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

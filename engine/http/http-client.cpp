@@ -1,6 +1,7 @@
 #include "engine/http/http-client.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace engine {
@@ -48,6 +50,69 @@ void removeQuietly(const std::string& path) {
 
 } // namespace
 
+// libcurl's entry points. The library is loaded when the client first needs it rather than
+// with the program: it brings some thirty TLS, Kerberos and LDAP libraries whose loading and
+// set-up would otherwise sit in front of the first frame. It stays loaded for the rest of
+// the process (the TLS libraries do not all survive being unloaded).
+struct HttpClient::Curl {
+    std::string error;  // why the library cannot be used; empty when it can
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_global_cleanup) globalCleanup = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&::curl_multi_init) multiInit = nullptr;
+    decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&::curl_multi_setopt) multiSetopt = nullptr;
+    decltype(&::curl_multi_add_handle) multiAddHandle = nullptr;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nullptr;
+    decltype(&::curl_multi_perform) multiPerform = nullptr;
+    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&::curl_multi_timeout) multiTimeout = nullptr;
+
+    // Loads the library and starts it (curl_global_init, reference counted by curl).
+    static std::shared_ptr<const Curl> load() {
+        auto api = std::make_shared<Curl>();
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            api->error = why ? why : "libcurl.so.4 cannot be loaded";
+            return api;
+        }
+        std::string missing;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn) missing += std::string(missing.empty() ? "" : ", ") + name;
+        };
+        find(api->globalInit, "curl_global_init");
+        find(api->globalCleanup, "curl_global_cleanup");
+        find(api->easyInit, "curl_easy_init");
+        find(api->easyCleanup, "curl_easy_cleanup");
+        find(api->easySetopt, "curl_easy_setopt");
+        find(api->easyGetinfo, "curl_easy_getinfo");
+        find(api->easyPerform, "curl_easy_perform");
+        find(api->easyStrerror, "curl_easy_strerror");
+        find(api->slistAppend, "curl_slist_append");
+        find(api->slistFreeAll, "curl_slist_free_all");
+        find(api->multiInit, "curl_multi_init");
+        find(api->multiCleanup, "curl_multi_cleanup");
+        find(api->multiSetopt, "curl_multi_setopt");
+        find(api->multiAddHandle, "curl_multi_add_handle");
+        find(api->multiRemoveHandle, "curl_multi_remove_handle");
+        find(api->multiPerform, "curl_multi_perform");
+        find(api->multiInfoRead, "curl_multi_info_read");
+        find(api->multiTimeout, "curl_multi_timeout");
+        if (!missing.empty()) api->error = "libcurl lacks " + missing;
+        else if (api->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) api->error = "libcurl does not start";
+        return api;
+    }
+};
+
 bool isSafeHeader(const std::string& name, const std::string& value) {
     if (!isToken(name)) return false;
     for (unsigned char c : value)
@@ -56,6 +121,7 @@ bool isSafeHeader(const std::string& name, const std::string& value) {
 }
 
 struct HttpClient::Transfer {
+    const Curl* curl = nullptr;  // set once the transfer makes curl objects
     RequestId id = 0;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -77,8 +143,8 @@ struct HttpClient::Transfer {
 
     ~Transfer() {
         if (file) std::fclose(file);
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl->easyCleanup(easy);
+        if (headerList) curl->slistFreeAll(headerList);
     }
 
     static size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -104,23 +170,19 @@ struct HttpClient::Transfer {
     std::string failureText(CURLcode code) const {
         if (overCap) return "answer larger than the size cap of " + std::to_string(cap) + " bytes";
         if (writeFailed) return "cannot write " + writePath;
-        std::string text = curl_easy_strerror(code);
+        std::string text = curl->easyStrerror(code);
         if (errorBuffer[0]) text += std::string(": ") + errorBuffer;
         return text;
     }
 };
 
-HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);  // reference counted by curl
-    multi_ = curl_multi_init();
-    // Like a browser: a few connections per host, reused by the transfers queued behind
-    // them, so a burst of downloads does not occupy every worker of a small server.
-    if (multi_) curl_multi_setopt(multiOf(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
-}
+HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {}
 
 HttpClient::~HttpClient() {
+    if (!curl_.valid()) return;  // curl was never needed
+    const Curl& api = *curl_.get();
     for (auto& [id, transfer] : transfers_) {
-        curl_multi_remove_handle(multiOf(multi_), transfer->easy);
+        api.multiRemoveHandle(multiOf(multi_), transfer->easy);
         if (transfer->file) {
             std::fclose(transfer->file);
             transfer->file = nullptr;
@@ -129,8 +191,33 @@ HttpClient::~HttpClient() {
     }
     transfers_.clear();
     pending_.clear();  // queued failures own easy handles too: free them before curl goes
-    if (multi_) curl_multi_cleanup(multiOf(multi_));
-    curl_global_cleanup();
+    if (multi_) api.multiCleanup(multiOf(multi_));
+    if (api.error.empty()) api.globalCleanup();
+}
+
+void HttpClient::prepare() {
+    if (curl_.valid()) return;
+    try {
+        curl_ = std::async(std::launch::async, &Curl::load).share();
+    } catch (const std::system_error&) {
+        curl_ = std::async(std::launch::deferred, &Curl::load).share();  // no thread: loaded when used
+    }
+}
+
+const HttpClient::Curl& HttpClient::curl() {
+    prepare();
+    return *curl_.get();
+}
+
+void* HttpClient::multi() {
+    const Curl& api = curl();
+    if (!multi_ && api.error.empty()) {
+        multi_ = api.multiInit();
+        // Like a browser: a few connections per host, reused by the transfers queued behind
+        // them, so a burst of downloads does not occupy every worker of a small server.
+        if (multi_) api.multiSetopt(multiOf(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    }
+    return multi_;
 }
 
 std::unique_ptr<HttpClient::Transfer> HttpClient::makeTransfer(const std::string& method, const std::string& url,
@@ -156,46 +243,54 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::makeTransfer(const std::string
             t->setupError = "bad header: " + name;
             return t;
         }
+    }
+    const Curl& api = curl();
+    if (!api.error.empty()) {
+        t->setupError = "no HTTP library: " + api.error;
+        return t;
+    }
+    t->curl = &api;
+    for (const auto& [name, value] : headers) {
         // "Name;" is curl's way to send a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t->headerList = curl_slist_append(t->headerList, line.c_str());
+        t->headerList = api.slistAppend(t->headerList, line.c_str());
     }
     // No "Expect: 100-continue" round trip before larger bodies.
-    t->headerList = curl_slist_append(t->headerList, "Expect:");
+    t->headerList = api.slistAppend(t->headerList, "Expect:");
 
-    t->easy = curl_easy_init();
+    t->easy = api.easyInit();
     if (!t->easy) {
         t->setupError = "cannot create a transfer";
         return t;
     }
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(e, CURLOPT_URL, t->url.c_str());
+    api.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed only within the scheme of the address asked for.
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toFile ? options_.downloadTimeoutMs : options_.requestTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    if (!options_.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    api.easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(e, CURLOPT_MAXREDIRS, 5L);
+    api.easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
+    api.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    api.easySetopt(e, CURLOPT_TIMEOUT_MS, toFile ? options_.downloadTimeoutMs : options_.requestTimeoutMs);
+    api.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+    api.easySetopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    api.easySetopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    api.easySetopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    api.easySetopt(e, CURLOPT_WRITEDATA, t.get());
+    api.easySetopt(e, CURLOPT_PRIVATE, t.get());
+    if (!options_.userAgent.empty()) api.easySetopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
 
     if (method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        api.easySetopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        api.easySetopt(e, CURLOPT_NOBODY, 1L);
     } else {
         if (method == "POST" || !t->body.empty()) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+            api.easySetopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+            api.easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
         }
-        if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method != "POST") api.easySetopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     return t;
 }
@@ -217,10 +312,10 @@ HttpResponse HttpClient::send(const std::string& method, const std::string& url,
         diagnose(options_.diagnostic, "http " + method + " " + url + ": " + response.error);
         return response;
     }
-    const CURLcode code = curl_easy_perform(t->easy);
+    const CURLcode code = t->curl->easyPerform(t->easy);
     if (code == CURLE_OK) {
         response.ok = true;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
+        t->curl->easyGetinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
         response.body = std::move(t->received);
     } else {
         response.error = t->failureText(code);
@@ -244,8 +339,8 @@ DownloadResult HttpClient::downloadFile(const std::string& url, const std::strin
         diagnose(options_.diagnostic, "http download " + url + ": " + result.error);
         return result;
     }
-    const CURLcode code = curl_easy_perform(t->easy);
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &result.status);
+    const CURLcode code = t->curl->easyPerform(t->easy);
+    t->curl->easyGetinfo(t->easy, CURLINFO_RESPONSE_CODE, &result.status);
     const bool closed = std::fclose(t->file) == 0;
     t->file = nullptr;
     if (code == CURLE_OK && closed) {
@@ -281,7 +376,7 @@ RequestId HttpClient::request(const std::string& method, const std::string& url,
     t->id = nextId_++;
     t->onResponse = std::move(callback);
     const RequestId id = t->id;
-    if (t->setupError.empty() && curl_multi_add_handle(multiOf(multi_), t->easy) != CURLM_OK)
+    if (t->setupError.empty() && t->curl->multiAddHandle(multiOf(multi()), t->easy) != CURLM_OK)
         t->setupError = "cannot start the transfer";
     if (!t->setupError.empty()) queueFailure(std::move(t));
     else transfers_.emplace(id, std::move(t));
@@ -311,7 +406,7 @@ RequestId HttpClient::download(const std::string& url, const std::string& localF
         }
         if (!t->file) t->setupError = "cannot open " + localFile + ".part for writing";
     }
-    if (t->setupError.empty() && curl_multi_add_handle(multiOf(multi_), t->easy) != CURLM_OK)
+    if (t->setupError.empty() && t->curl->multiAddHandle(multiOf(multi()), t->easy) != CURLM_OK)
         t->setupError = "cannot start the transfer";
     if (!t->setupError.empty()) {
         if (t->file) {
@@ -330,7 +425,7 @@ bool HttpClient::cancel(RequestId id) {
     const auto it = transfers_.find(id);
     if (it == transfers_.end()) return false;
     Transfer& t = *it->second;
-    curl_multi_remove_handle(multiOf(multi_), t.easy);
+    t.curl->multiRemoveHandle(multiOf(multi_), t.easy);
     if (t.file) {
         std::fclose(t.file);
         t.file = nullptr;
@@ -343,7 +438,7 @@ bool HttpClient::cancel(RequestId id) {
 std::function<void()> HttpClient::finish(Transfer& t, int curlCode) {
     const CURLcode code = static_cast<CURLcode>(curlCode);
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (!t.toFile) {
         HttpResponse response;
         if (code == CURLE_OK) {
@@ -392,16 +487,17 @@ bool HttpClient::pump() {
     std::vector<std::function<void()>> done;
     done.swap(pending_);
     if (!transfers_.empty()) {
+        const Curl& api = curl();
         int running = 0;
-        curl_multi_perform(multiOf(multi_), &running);
+        api.multiPerform(multiOf(multi_), &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &left)) {
+        while (CURLMsg* message = api.multiInfoRead(multiOf(multi_), &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             const CURLcode code = message->data.result;
             Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
-            curl_multi_remove_handle(multiOf(multi_), easy);
+            api.easyGetinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+            api.multiRemoveHandle(multiOf(multi_), easy);
             if (!raw) continue;
             const auto it = transfers_.find(raw->id);
             if (it == transfers_.end()) continue;
@@ -424,7 +520,7 @@ long HttpClient::nextWaitMs() const {
     if (!pending_.empty()) return 0;
     if (transfers_.empty()) return -1;
     long ms = -1;
-    curl_multi_timeout(multiOf(multi_), &ms);
+    transfers_.begin()->second->curl->multiTimeout(multiOf(multi_), &ms);
     // curl answers -1 while it waits only on sockets; poll them at a frame's pace.
     return ms < 0 || ms > 16 ? 16 : ms;
 }
@@ -436,21 +532,27 @@ bool HttpClient::tcpConnect(const std::string& host, int port, double timeoutSec
     }
     const bool ipv6 = host.find(':') != std::string::npos && host.front() != '[';
     const std::string url = "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-    CURL* e = curl_easy_init();
+    const Curl& api = curl();
+    if (!api.error.empty()) {
+        diagnose(options_.diagnostic, "tcp connect " + host + ":" + std::to_string(port) + ": no HTTP library: " +
+                                          api.error);
+        return false;
+    }
+    CURL* e = api.easyInit();
     if (!e) return false;
     const long ms = timeoutSeconds > 0 ? static_cast<long>(timeoutSeconds * 1000.0 + 0.5) : 0;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECT_ONLY, 1L);
+    api.easySetopt(e, CURLOPT_URL, url.c_str());
+    api.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(e, CURLOPT_CONNECT_ONLY, 1L);
     if (ms > 0) {
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);  // bounds the name lookup too
+        api.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
+        api.easySetopt(e, CURLOPT_TIMEOUT_MS, ms);  // bounds the name lookup too
     }
-    const CURLcode code = curl_easy_perform(e);
-    curl_easy_cleanup(e);  // closes the connection
+    const CURLcode code = api.easyPerform(e);
+    api.easyCleanup(e);  // closes the connection
     if (code != CURLE_OK)
         diagnose(options_.diagnostic, "tcp connect " + host + ":" + std::to_string(port) + ": " +
-                                          curl_easy_strerror(code));
+                                          api.easyStrerror(code));
     return code == CURLE_OK;
 }
 

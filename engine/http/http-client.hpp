@@ -1,7 +1,8 @@
 #pragma once
-// HTTP on libcurl: blocking requests that stall the calling thread, and asynchronous
-// requests and downloads that share one curl multi handle, advanced by pump() from the
-// frame loop. Completions are delivered as callbacks on the thread that calls pump().
+// HTTP on libcurl, loaded when first needed: blocking requests that stall the calling
+// thread, and asynchronous requests and downloads that share one curl multi handle,
+// advanced by pump() from the frame loop. Completions are delivered as callbacks on the
+// thread that calls pump().
 //
 // Callbacks never run inside request() or download(): even a failure known at once (a bad
 // header, a local file that cannot be opened) is queued and delivered by the next pump(),
@@ -9,6 +10,7 @@
 // Destroying the client cancels every transfer still in flight; their callbacks never run.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,13 +89,20 @@ public:
     // or -1 when nothing is in flight.
     long nextWaitMs() const;
 
+    // Starts loading libcurl on a worker, so that the first transfer finds it ready; without
+    // this the first transfer loads it. Nothing is loaded while nothing asks for HTTP.
+    void prepare();
+
     // Blocking reachability probe: opens and closes a TCP connection.
     bool tcpConnect(const std::string& host, int port, double timeoutSeconds);
 
     const HttpOptions& options() const { return options_; }
 
 private:
+    struct Curl;
     struct Transfer;
+    const Curl& curl();  // waits for the library (loading it if nothing did yet)
+    void* multi();       // the multi handle, made on first use
     std::unique_ptr<Transfer> makeTransfer(const std::string& method, const std::string& url,
                                            const HttpHeaders& headers, const std::string& body,
                                            bool toFile);
@@ -101,6 +110,7 @@ private:
     std::function<void()> finish(Transfer& transfer, int curlCode);
 
     HttpOptions options_;
+    std::shared_future<std::shared_ptr<const Curl>> curl_;
     void* multi_ = nullptr;  // the curl multi handle, kept opaque to spare users curl.h
     RequestId nextId_ = 1;
     std::map<RequestId, std::unique_ptr<Transfer>> transfers_;

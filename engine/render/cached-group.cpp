@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/render/fingerprint.hpp"
 #include "engine/render/pixel-cache.hpp"
@@ -106,8 +107,11 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         target_ = Bounds{0, 0, float(w), float(h)};
         // a whole-pixel shift: every vertex snaps to the pixel it would snap to on the target
         const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
+        // the group's own picture is drawn whole, whatever covers it on the frame
+        const Image* cover = std::exchange(cover_, nullptr);
         for (const auto& c : group.children())
             if (c) drawNode(*c, shifted, 1, false);
+        cover_ = cover;
         // what the texture holds, read once per render: most of it is opaque (placed
         // pieces) or clear, and only the rest needs blending each frame
         std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));

@@ -2,10 +2,14 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <type_traits>
 
 namespace engine {
 
@@ -67,6 +71,74 @@ std::string encodeUtf8(const std::u32string& s) {
     return out;
 }
 
+// Fontconfig and SDL_ttf are loaded with the first text, not with the program: with FreeType,
+// HarfBuzz and GLib they are some ten libraries whose loading would otherwise sit in front
+// of the first frame, which has no text. They stay loaded for the rest of the process.
+struct FontService::Lib {
+    decltype(&::TTF_Init) TTF_Init = nullptr;
+    decltype(&::TTF_Quit) TTF_Quit = nullptr;
+    decltype(&::TTF_OpenFontIndex) TTF_OpenFontIndex = nullptr;
+    decltype(&::TTF_CloseFont) TTF_CloseFont = nullptr;
+    decltype(&::TTF_SetFontStyle) TTF_SetFontStyle = nullptr;
+    decltype(&::TTF_GlyphIsProvided32) TTF_GlyphIsProvided32 = nullptr;
+    decltype(&::TTF_SizeUTF8) TTF_SizeUTF8 = nullptr;
+    decltype(&::TTF_FontAscent) TTF_FontAscent = nullptr;
+    decltype(&::TTF_FontDescent) TTF_FontDescent = nullptr;
+    decltype(&::TTF_FontLineSkip) TTF_FontLineSkip = nullptr;
+    decltype(&::TTF_RenderUTF8_Blended) TTF_RenderUTF8_Blended = nullptr;
+    decltype(&::FcInitLoadConfigAndFonts) FcInitLoadConfigAndFonts = nullptr;
+    decltype(&::FcConfigDestroy) FcConfigDestroy = nullptr;
+    decltype(&::FcPatternCreate) FcPatternCreate = nullptr;
+    decltype(&::FcPatternAddString) FcPatternAddString = nullptr;
+    decltype(&::FcPatternAddInteger) FcPatternAddInteger = nullptr;
+    decltype(&::FcPatternAddBool) FcPatternAddBool = nullptr;
+    decltype(&::FcConfigSubstitute) FcConfigSubstitute = nullptr;
+    decltype(&::FcDefaultSubstitute) FcDefaultSubstitute = nullptr;
+    decltype(&::FcFontMatch) FcFontMatch = nullptr;
+    decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
+    decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+    decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
+
+    // Empty text when both libraries and every entry point were found.
+    std::string load() {
+        void* ttf = ::dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        void* fc = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!ttf || !fc) {
+            const char* why = ::dlerror();
+            return why ? why : "the font libraries cannot be loaded";
+        }
+        std::string missing;
+        auto find = [&](void* lib, auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn) missing += std::string(missing.empty() ? "" : ", ") + name;
+        };
+        find(ttf, TTF_Init, "TTF_Init");
+        find(ttf, TTF_Quit, "TTF_Quit");
+        find(ttf, TTF_OpenFontIndex, "TTF_OpenFontIndex");
+        find(ttf, TTF_CloseFont, "TTF_CloseFont");
+        find(ttf, TTF_SetFontStyle, "TTF_SetFontStyle");
+        find(ttf, TTF_GlyphIsProvided32, "TTF_GlyphIsProvided32");
+        find(ttf, TTF_SizeUTF8, "TTF_SizeUTF8");
+        find(ttf, TTF_FontAscent, "TTF_FontAscent");
+        find(ttf, TTF_FontDescent, "TTF_FontDescent");
+        find(ttf, TTF_FontLineSkip, "TTF_FontLineSkip");
+        find(ttf, TTF_RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
+        find(fc, FcInitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
+        find(fc, FcConfigDestroy, "FcConfigDestroy");
+        find(fc, FcPatternCreate, "FcPatternCreate");
+        find(fc, FcPatternAddString, "FcPatternAddString");
+        find(fc, FcPatternAddInteger, "FcPatternAddInteger");
+        find(fc, FcPatternAddBool, "FcPatternAddBool");
+        find(fc, FcConfigSubstitute, "FcConfigSubstitute");
+        find(fc, FcDefaultSubstitute, "FcDefaultSubstitute");
+        find(fc, FcFontMatch, "FcFontMatch");
+        find(fc, FcPatternGetString, "FcPatternGetString");
+        find(fc, FcPatternGetInteger, "FcPatternGetInteger");
+        find(fc, FcPatternDestroy, "FcPatternDestroy");
+        return missing.empty() ? std::string() : "the font libraries lack " + missing;
+    }
+};
+
 // Fontconfig and SDL_ttf start on the first text, not with the renderer: reading the
 // font configuration and caches is a good part of start-up, and the first frame has no text.
 FontService::FontService() = default;
@@ -74,41 +146,44 @@ FontService::FontService() = default;
 bool FontService::ready() const {
     if (!started_) {
         started_ = true;
-        config_ = FcInitLoadConfigAndFonts();
-        ttfReady_ = TTF_Init() == 0;  // counted by SDL_ttf: each service keeps its own hold
+        auto lib = std::make_unique<Lib>();
+        if (!lib->load().empty()) return false;  // no fonts: rough metrics, no text drawn
+        lib_ = std::move(lib);
+        config_ = lib_->FcInitLoadConfigAndFonts();
+        ttfReady_ = lib_->TTF_Init() == 0;  // counted by SDL_ttf: each service keeps its own hold
     }
     return config_ != nullptr;
 }
 
 FontService::~FontService() {
-    for (auto& [key, font] : open_) TTF_CloseFont(font);
+    for (auto& [key, font] : open_) lib_->TTF_CloseFont(font);
     open_.clear();
-    if (ttfReady_) TTF_Quit();
-    if (config_) FcConfigDestroy(config_);
+    if (ttfReady_) lib_->TTF_Quit();
+    if (config_) lib_->FcConfigDestroy(config_);
 }
 
 FontService::FaceFile FontService::match(const std::string& family, bool bold) const {
     FaceFile face;
     if (!ready()) return face;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = lib_->FcPatternCreate();
+    lib_->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    lib_->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    lib_->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    lib_->FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    lib_->FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    if (FcPattern* found = FcFontMatch(config_, pattern, &result)) {
+    if (FcPattern* found = lib_->FcFontMatch(config_, pattern, &result)) {
         FcChar8* file = nullptr;
         int index = 0, weight = FC_WEIGHT_REGULAR;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+        if (lib_->FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
             face.file = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
-            if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch)
+            if (lib_->FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+            if (lib_->FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch)
                 face.fakeBold = bold && weight < FC_WEIGHT_DEMIBOLD;
         }
-        FcPatternDestroy(found);
+        lib_->FcPatternDestroy(found);
     }
-    FcPatternDestroy(pattern);
+    lib_->FcPatternDestroy(pattern);
     return face;
 }
 
@@ -130,8 +205,8 @@ TTF_Font* FontService::open(const FaceFile& face, int pixelSize) const {
     const auto key = std::make_pair(face, pixelSize);
     auto it = open_.find(key);
     if (it != open_.end()) return it->second;
-    TTF_Font* font = ttfReady_ ? TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index) : nullptr;
-    if (font && face.fakeBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    TTF_Font* font = ttfReady_ ? lib_->TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index) : nullptr;
+    if (font && face.fakeBold) lib_->TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     open_[key] = font;  // a face that fails stays null and is not retried
     return font;
 }
@@ -144,7 +219,7 @@ bool FontService::hasFonts() const {
 
 int FontService::fontFor(const std::vector<TTF_Font*>& fonts, char32_t c) const {
     for (std::size_t i = 0; i < fonts.size(); ++i)
-        if (TTF_GlyphIsProvided32(fonts[i], Uint32(c))) return int(i);
+        if (lib_->TTF_GlyphIsProvided32(fonts[i], Uint32(c))) return int(i);
     return 0;
 }
 
@@ -157,7 +232,7 @@ int FontService::lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32st
         std::size_t j = i + 1;
         while (j < text.size() && fontFor(fonts, text[j]) == f) ++j;
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(fonts[std::size_t(f)], encodeUtf8(text.substr(i, j - i)).c_str(), &w, &h) == 0) total += w;
+        if (lib_->TTF_SizeUTF8(fonts[std::size_t(f)], encodeUtf8(text.substr(i, j - i)).c_str(), &w, &h) == 0) total += w;
         i = j;
     }
     return total;
@@ -166,7 +241,7 @@ int FontService::lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32st
 FontService::Layout FontService::layout(const std::string& text, const TextStyle& style, float scale) const {
     Layout out;
     if (open_.size() > 96) {  // many sizes over time: start afresh rather than grow
-        for (auto& [key, font] : open_) TTF_CloseFont(font);
+        for (auto& [key, font] : open_) lib_->TTF_CloseFont(font);
         open_.clear();
     }
     const int px = std::max(1, int(std::lround(style.size * scale)));
@@ -176,10 +251,10 @@ FontService::Layout FontService::layout(const std::string& text, const TextStyle
 
     int descent = 0;
     for (TTF_Font* f : out.fonts) {
-        out.ascent = std::max(out.ascent, TTF_FontAscent(f));
-        descent = std::max(descent, -TTF_FontDescent(f));
+        out.ascent = std::max(out.ascent, lib_->TTF_FontAscent(f));
+        descent = std::max(descent, -lib_->TTF_FontDescent(f));
     }
-    out.lineHeight = std::max(TTF_FontLineSkip(out.fonts[0]), out.ascent + descent);
+    out.lineHeight = std::max(lib_->TTF_FontLineSkip(out.fonts[0]), out.ascent + descent);
 
     std::u32string all = decodeUtf8(text);
     for (char32_t& c : all)
@@ -270,8 +345,8 @@ SDL_Surface* FontService::render(const std::string& text, const TextStyle& style
             TTF_Font* font = l.fonts[std::size_t(fi)];
             const std::string run = encodeUtf8(line.text.substr(i, j - i));
             int advance = 0, h = 0;
-            TTF_SizeUTF8(font, run.c_str(), &advance, &h);
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.c_str(), white);
+            lib_->TTF_SizeUTF8(font, run.c_str(), &advance, &h);
+            SDL_Surface* glyphs = lib_->TTF_RenderUTF8_Blended(font, run.c_str(), white);
             if (glyphs && glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
                 SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(glyphs);
@@ -279,7 +354,7 @@ SDL_Surface* FontService::render(const std::string& text, const TextStyle& style
             }
             if (glyphs) {
                 // runs of different fonts share one baseline; coverage is joined by maximum
-                const int oy = top + l.ascent - TTF_FontAscent(font);
+                const int oy = top + l.ascent - lib_->TTF_FontAscent(font);
                 SDL_LockSurface(glyphs);
                 SDL_LockSurface(block);
                 for (int gy = 0; gy < glyphs->h; ++gy) {

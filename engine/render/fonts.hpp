@@ -66,8 +66,10 @@ private:
     int lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32string& text) const;
     Layout layout(const std::string& text, const TextStyle& style, float scale) const;
 
-    bool ready() const;  // starts fontconfig and SDL_ttf once
+    bool ready() const;  // loads and starts fontconfig and SDL_ttf once
 
+    struct Lib;
+    mutable std::unique_ptr<Lib> lib_;  // their entry points, once loaded
     mutable bool started_ = false;
     mutable FcConfig* config_ = nullptr;
     mutable bool ttfReady_ = false;

@@ -27,6 +27,13 @@ SDL_Color withAlpha(Color c, float alpha) {
 
 bool axisAligned(const Affine& t) { return t.b == 0 && t.c == 0; }
 
+// Whether `obj` is one of the groups `inner` lies in.
+bool holds(const DisplayObject& obj, const DisplayObject& inner) {
+    for (const Group* g = inner.parent(); g; g = g->parent())
+        if (g == &obj) return true;
+    return false;
+}
+
 Affine viewToPixels(const ViewTransform& v) {
     return Affine::translate(v.offsetX, v.offsetY) * Affine::scale(v.scale, v.scale);
 }
@@ -413,9 +420,73 @@ void SdlRenderer::drawLine(const Line& line, const Affine& t, float alpha) {
     submit(nullptr, c.a < 255);
 }
 
+std::optional<PixelRect> SdlRenderer::drawnArea(const DisplayObject& obj, const Affine& parentToPixels,
+                                                float parentAlpha) const {
+    if (!obj.isVisible) return PixelRect{};
+    const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
+    if (alpha <= 0) return PixelRect{};
+    const Affine t = parentToPixels * obj.localTransform();
+    if (obj.kind() == Kind::Group) {
+        // a cached group's picture is clear wherever its children drew nothing, and it is
+        // placed at whole pixels: its children's pixels are its own
+        PixelRect all;
+        for (const auto& c : static_cast<const Group&>(obj).children()) {
+            if (!c) continue;
+            const std::optional<PixelRect> area = drawnArea(*c, t, alpha);
+            if (!area) return std::nullopt;
+            all = unite(all, *area);
+        }
+        return all;
+    }
+    if (obj.kind() != Kind::Image) return std::nullopt;
+    const auto& img = static_cast<const Image&>(obj);
+    // a missing picture's placeholder draws its cross across the edges
+    if (img.mask || !img.loaded || t.b != 0 || t.c != 0) return std::nullopt;
+    // the rectangle the quad snaps to (a scaled copy snaps the same way)
+    const Bounds local = img.SizedObject::localBounds();
+    const Vec2 p0 = t.apply({local.xMin, local.yMin}), p1 = t.apply({local.xMax, local.yMax});
+    const PixelRect r{int(snapPixel(std::min(p0.x, p1.x))), int(snapPixel(std::min(p0.y, p1.y))),
+                      int(snapPixel(std::max(p0.x, p1.x))), int(snapPixel(std::max(p0.y, p1.y)))};
+    return intersect(r, PixelRect{0, 0, int(target_.xMax), int(target_.yMax)});
+}
+
+const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha) {
+    if (!obj.isVisible) return nullptr;
+    const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
+    if (alpha < 1) return nullptr;  // a see-through subtree hides nothing
+    const Affine t = parentToPixels * obj.localTransform();
+    if (obj.kind() == Kind::Group) {
+        if (dynamic_cast<const CachedGroup*>(&obj)) return nullptr;  // drawn as one picture
+        const auto& children = static_cast<const Group&>(obj).children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (*it)
+                if (const Image* cover = coverOf(**it, t, alpha)) return cover;
+        return nullptr;
+    }
+    if (obj.kind() != Kind::Image) return nullptr;
+    const auto& img = static_cast<const Image&>(obj);
+    const std::optional<PixelRect> area = drawnArea(img, parentToPixels, parentAlpha);
+    const long long target = (long long)target_.width() * (long long)target_.height();
+    if (!area || area->area() * 4 < target * 3) return nullptr;
+    // opaque pixels drawn without blending replace whatever lay under them
+    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+    if (!tex || !tex->opaque) return nullptr;
+    coverArea_ = *area;
+    return &img;
+}
+
 void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
                            bool forceVisible) {
     if (!obj.isVisible && !forceVisible) return;
+    if (cover_) {
+        if (&obj == cover_) {
+            cover_ = nullptr;  // it and everything after it are drawn
+        } else if (!holds(obj, *cover_)) {
+            const std::optional<PixelRect> area = drawnArea(obj, parentToPixels, parentAlpha);
+            if (area && intersect(*area, coverArea_) == *area) return;  // wholly hidden under it
+        }
+    }
     const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
     if (alpha <= 0) return;
     const Affine t = parentToPixels * obj.localTransform();
@@ -599,7 +670,9 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (damageLastFrame_.size() == 1 && damageLastFrame_[0] == all) {
         SDL_RenderClear(renderer_);
+        cover_ = coverOf(root, base, 1);
         drawNode(root, base, 1, false);
+        cover_ = nullptr;
     } else {
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};

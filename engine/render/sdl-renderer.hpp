@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -73,6 +74,13 @@ private:
     void present();
     Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
+    // A whole frame under an opaque picture that fills most of the target does not draw
+    // what lies wholly beneath it. The pixels an object can change, known exactly for
+    // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.
+    std::optional<PixelRect> drawnArea(const DisplayObject& obj, const Affine& parentToPixels,
+                                       float parentAlpha) const;
+    // The topmost such picture among plain groups, or nullptr.
+    const Image* coverOf(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha);
     void drawShape(const Rect& r, const Affine& t, float alpha);
     void drawImage(const Image& img, const Affine& t, float alpha);
     void drawText(const Text& text, const Affine& t, float alpha);
@@ -150,6 +158,8 @@ private:
     std::map<BandKey, BandCache> bandCaches_;
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
+    const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
+    PixelRect coverArea_;
     DamageTracker damage_, scratchDamage_;
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame

@@ -70,6 +70,39 @@ constexpr float kTwinSlack = 1.01f;
 
 }  // namespace
 
+TextureCache::Header TextureCache::readHeader(const std::string& path, long long stamp) {
+    Header h;
+    h.stamp = stamp;
+    if (stamp == -1) return h;
+    h.exists = readHeaderSize(path, h.width, h.height);
+    if (!h.exists) {
+        // another format, or a header we do not parse: ask the decoder
+        if (SDL_Surface* s = IMG_Load(path.c_str())) {
+            h.exists = true;
+            h.width = s->w;
+            h.height = s->h;
+            SDL_FreeSurface(s);
+        }
+    }
+    return h;
+}
+
+bool TextureCache::twinWanted(const Header& base, float scale, float shownWidth, float shownHeight) {
+    // A 1x file that already has a pixel for every screen pixel looks no worse than its
+    // twin scaled down, and a quarter of the memory (a 2560 x 1600 background is 16 MB).
+    const bool enoughPixels = base.exists && shownWidth > 0 && shownHeight > 0 &&
+                              shownWidth * scale <= float(base.width) * kTwinSlack &&
+                              shownHeight * scale <= float(base.height) * kTwinSlack;
+    return scale >= 1.99f && !enoughPixels;
+}
+
+std::string fileShown(const std::string& path, float scale, float shownWidth, float shownHeight) {
+    const auto base = TextureCache::readHeader(path, fileStamp(path));
+    if (!TextureCache::twinWanted(base, scale, shownWidth, shownHeight)) return path;
+    const std::string twin = twinPath(path);
+    return TextureCache::readHeader(twin, fileStamp(twin)).exists ? twin : path;
+}
+
 std::string twinPath(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
@@ -148,33 +181,14 @@ const TextureCache::Header& TextureCache::header(const std::string& path) {
     const long long stamp = fileStamp(path);
     auto it = headers_.find(path);
     if (it != headers_.end() && it->second.stamp == stamp) return it->second;
-    Header h;
-    h.stamp = stamp;
-    if (stamp != -1) {
-        h.exists = readHeaderSize(path, h.width, h.height);
-        if (!h.exists) {
-            // another format, or a header we do not parse: ask the decoder
-            if (SDL_Surface* s = IMG_Load(path.c_str())) {
-                h.exists = true;
-                h.width = s->w;
-                h.height = s->h;
-                SDL_FreeSurface(s);
-            }
-        }
-    }
-    return headers_[path] = h;
+    return headers_[path] = readHeader(path, stamp);
 }
 
 ImageInfo TextureCache::info(const std::string& path, float scale, float shownWidth, float shownHeight,
                              bool sizeOnly) {
     ImageInfo out;
     const Header base = header(path);
-    // A 1x file that already has a pixel for every screen pixel looks no worse than its
-    // twin scaled down, and a quarter of the memory (a 2560 x 1600 background is 16 MB).
-    const bool enoughPixels = base.exists && shownWidth > 0 && shownHeight > 0 &&
-                              shownWidth * scale <= float(base.width) * kTwinSlack &&
-                              shownHeight * scale <= float(base.height) * kTwinSlack;
-    if (scale >= 1.99f && !enoughPixels) {
+    if (twinWanted(base, scale, shownWidth, shownHeight)) {
         const std::string twin = twinPath(path);
         const Header t = header(twin);
         if (t.exists) {

@@ -22,6 +22,12 @@ class ImageDecodes;
 // The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
 std::string twinPath(const std::string& path);
 
+// The file an image shows at a content scale, as the cache picks it: the "@2x" twin from a
+// scale of 1.99, unless the 1x file already holds a pixel for every screen pixel at the
+// size the image is shown at (content units; 0 = its natural size), or there is no twin.
+// Reads the files' headers only.
+std::string fileShown(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0);
+
 class TextureCache {
 public:
     struct Entry {
@@ -64,11 +70,15 @@ public:
     int decodingCount() const { return int(decoding_.size()); }
 
 private:
+    friend std::string fileShown(const std::string&, float, float, float);
     struct Header {
         bool exists = false;
         int width = 0, height = 0;
         long long stamp = 0;  // modification time the answer was read at
     };
+    static Header readHeader(const std::string& path, long long stamp);
+    // Whether the twin is the file to show, by the 1x file's header.
+    static bool twinWanted(const Header& base, float scale, float shownWidth, float shownHeight);
     const Header& header(const std::string& path);
     void decodeAhead(const std::string& path);
     void dropDecoded(bool all);

@@ -267,3 +267,46 @@ TEST(RenderCache, BandAroundAContourCoversItsReachWithoutFolding) {
         EXPECT_EQ(missed, 0);
     }
 }
+
+// A whole frame under an opaque picture that fills most of the screen (the opening splash
+// over the wood) leaves out what lies wholly beneath it, so its picture is not even
+// decoded; what reaches out from under the cover is drawn, and a see-through cover hides
+// nothing.
+TEST(RenderCache, OpaqueCoverLeavesOutOnlyWhatLiesWhollyBeneathIt) {
+    TempDir dir;
+    const std::string wood = dir.file("wood.jpg"), peek = dir.file("peek.png"), splash = dir.file("splash.jpg");
+    writeSolid(wood, 8, 8, 0xFF804020u);
+    writeSolid(peek, 8, 8, 0xFF00FF00u);
+    writeSolid(splash, 8, 8, 0xFF0000FFu);
+    auto r = offscreen(200, 100, 400, 200);
+    Display display(*r);
+    auto stage = display.newGroup();
+    auto background = std::make_shared<CachedGroup>();
+    auto hidden = display.newImageRect(wood, 180, 100);  // under the cover, in a kept picture
+    hidden->x = 110;
+    hidden->y = 50;
+    background->insert(hidden);
+    stage->insert(background);
+    auto out = display.newImageRect(peek, 40, 20);  // half of it left of the cover
+    out->x = 20;
+    out->y = 50;
+    stage->insert(out);
+    auto cover = display.newImageRect(splash, 190, 100);  // all but the left 20 pixels
+    cover->x = 105;
+    cover->y = 50;
+    stage->insert(cover);
+
+    r->draw(*stage);
+    Pixels p = read(*r);
+    EXPECT_EQ(r->textureCount(), 2);  // the peeking picture and the cover: no wood
+    EXPECT_GT(p.at(10, 100).g, 200);   // the part that reaches out
+    EXPECT_GT(p.at(100, 100).b, 200);  // the cover over the rest of it
+    EXPECT_TRUE(p.isBlack(10, 20));    // nothing else left of the cover
+    EXPECT_GT(p.at(200, 100).b, 200);
+
+    cover->alpha = 0.5f;
+    r->draw(*stage);
+    p = read(*r);
+    EXPECT_EQ(r->textureCount(), 3);
+    EXPECT_GT(p.at(200, 100).r, 40);  // the wood shows through
+}

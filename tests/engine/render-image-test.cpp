@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/render/display.hpp"
+#include "engine/render/texture-cache.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -61,10 +62,15 @@ TEST(RenderImage, StretchedImageTakesTheTwinOnlyWhenTheScreenShowsMorePixelsThan
     for (const auto& c : cases) {
         auto img = display.newImageRect(pics.path, c.w, c.h);
         EXPECT_EQ(img->path, c.twin ? pics.dir.file("sky@2x.png") : pics.path) << c.w << "x" << c.h;
+        // what start-up decodes before the renderer exists is the file the renderer picks
+        EXPECT_EQ(fileShown(pics.path, 2, c.w, c.h), img->path) << c.w << "x" << c.h;
         img->x = img->y = 50;
         r->draw(*img);
         EXPECT_EQ(read(*r).at(100, 100).g, c.twin ? 255 : 0) << c.w << "x" << c.h;
     }
+    EXPECT_EQ(fileShown(pics.path, 2), pics.dir.file("sky@2x.png"));  // natural size
+    EXPECT_EQ(fileShown(pics.path, 1.5f, 40, 20), pics.path);
+    EXPECT_EQ(fileShown(pics.dir.file("none.png"), 2, 40, 20), pics.dir.file("none.png"));
     // asking the size alone chooses nothing: the 1x pixels, whatever the scale
     const ImageInfo size = display.imageSize(pics.path);
     EXPECT_TRUE(size.loaded);
