@@ -208,6 +208,13 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
         const float right = app_.globals.RIGHT_X > 0 ? float(app_.globals.RIGHT_X) : W;
         panel_->x = right - sheetWidth / 2;
         panel_->y = -(H / 2 - sheetHeight / 2);
+        // A screen taller than the content area shows bands above and below it: the sheet
+        // reaches into them, so it runs the screen's full height (what it holds stays put).
+        const float top = float(app_.globals.TOP_Y), bottom = float(app_.globals.BOTTOM_Y);
+        if (bottom - top > sheetHeight) {
+            background_->height = bottom - top;
+            background_->y = (top + bottom) / 2 - panel_->y;
+        }
     }
     view.insert(panel_);
 }

@@ -50,7 +50,8 @@ struct EndRig {
     engine::FakeMailer* mailer = nullptr;
     std::filesystem::path album, bin;
 
-    explicit EndRig(float width = 480, float height = 320) : rig(width, height) {
+    explicit EndRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0)
+        : rig(width, height, pixelWidth, pixelHeight) {
         album = rig.harness->root() / "album";
         bin = rig.harness->root() / "bin";
         std::filesystem::create_directories(bin);
@@ -302,6 +303,36 @@ TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
         EXPECT_LT(brightness(a.at(inX, inY)), 0.7 * brightness(b.at(inX, inY)));
         const int outX = vertical ? int(W / 2) : int(sheet.xMin - 3), outY = vertical ? int(sheet.yMax + 3) : int(H / 2);
         EXPECT_NEAR(brightness(a.at(outX, outY)), brightness(b.at(outX, outY)), 6);
+    }
+}
+
+TEST(EndScore, SheetRunsTheWholeHeightOfAScreenTallerThanTheContent) {
+    // 512 x 320 content on a 4:3 screen: a band of 32 units above and below it.
+    EndRig t(512, 320, 512, 384);
+    EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, true, 2700));
+    ASSERT_NE(end, nullptr);
+    t.rig.harness->advance(3000);
+    const engine::Bounds sheet = end->panelBackground()->contentBounds();
+    EXPECT_NEAR(sheet.yMin, -32, 0.5);
+    EXPECT_NEAR(sheet.yMax, 352, 0.5);
+    EXPECT_NEAR(sheet.xMax, 512, 0.5);
+    // what the sheet holds keeps its place in the content area
+    EXPECT_NEAR(centre(*end->stars()).y, 0.7f * 320, 0.5);
+    EXPECT_NEAR(centre(*end->saveButton()).y, 0.85f * 320, 0.5);
+    // on screen the bands under the sheet are darkened too, up to the window's edges
+    const std::string over = (t.rig.harness->temporaryDir() / "over.png").string(),
+                      under = (t.rig.harness->temporaryDir() / "under.png").string();
+    ASSERT_TRUE(t.rig.harness->screenshot(over));
+    end->panel()->isVisible = false;
+    t.rig.harness->advance(20);
+    ASSERT_TRUE(t.rig.harness->screenshot(under));
+    Pixels a(over), b(under);
+    ASSERT_TRUE(a.s && b.s);
+    ASSERT_EQ(a.s->h, 384);
+    const int x = int(sheet.xMax - 3);
+    for (const int y : {1, 16, 200, 368, 382}) {
+        SCOPED_TRACE(y);
+        EXPECT_LT(brightness(a.at(x, y)), 0.7 * brightness(b.at(x, y)));
     }
 }
 

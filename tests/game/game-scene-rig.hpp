@@ -27,21 +27,27 @@ struct GameRig {
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<App> app;
 
-    explicit GameRig(float width = 480, float height = 320) {
+    // A screen of other proportions than the content area (pixelWidth, pixelHeight) shows
+    // bands beside or above and below it.
+    explicit GameRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0) {
         engine::HarnessOptions ho;
         ho.contentWidth = width;
         ho.contentHeight = height;
+        ho.pixelWidth = pixelWidth;
+        ho.pixelHeight = pixelHeight;
         harness = std::make_unique<engine::Harness>(ho);
+        const int screenWidth = pixelWidth > 0 ? pixelWidth : int(width);
+        const int screenHeight = pixelHeight > 0 ? pixelHeight : int(height);
         CommandLine options;
-        options.screenWidth = int(width);
-        options.screenHeight = int(height);
+        options.screenWidth = screenWidth;
+        options.screenHeight = screenHeight;
         engine::SystemConfig sc;
         sc.documentsDirectory = harness->documentsDir().string();
         sc.resourcesDirectory = TILSORA_RESOURCES_DIR;
         sc.temporaryDirectory = harness->temporaryDir().string();
         sc.cachesDirectory = harness->cachesDir().string();
-        sc.screenWidth = int(width);
-        sc.screenHeight = int(height);
+        sc.screenWidth = screenWidth;
+        sc.screenHeight = screenHeight;
         sc.appVersion = "1.0";
         sc.language = "en";
         engine::ManualClock* clock = &harness->clock();
