@@ -279,9 +279,9 @@ bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     return true;
 }
 
-void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
-    if (mesh_.indices.empty()) return;
-    triangles_ += mesh_.triangles();
+void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
+    if (mesh.indices.empty()) return;
+    triangles_ += mesh.triangles();
     if (rasterise_) {
         if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_) {
             // On the software renderer a scaled copy is drawn whole into the scratch target
@@ -290,7 +290,7 @@ void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
             // a cached group switches targets, which drops the clip: it is set again here.
             int tw = 0, th = 0;
             const bool unclipped = software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
-                                   holdsScaledCopy(mesh_, tw, th);
+                                   holdsScaledCopy(mesh, tw, th);
             if (unclipped) {
                 if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
             } else if (!SDL_RenderIsClipEnabled(renderer_)) {
@@ -301,10 +301,67 @@ void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometry(renderer_, texture, mesh_.vertices.data(), int(mesh_.vertices.size()), mesh_.indices.data(),
-                           int(mesh_.indices.size()));
+        SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
+                           int(mesh.indices.size()));
     }
     mesh_.clear();
+}
+
+namespace {
+
+template <std::size_t N>
+bool sameBits(const float (&a)[N], const float (&b)[N]) {
+    return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+}  // namespace
+
+SdlRenderer::MaskedEntry& SdlRenderer::maskedEntry(const SizedObject& o) {
+    MaskedEntry& e = masked_[&o];
+    e.lastUsed = frameNumber_;
+    const float placement[8] = {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY};
+    if (e.mask != o.mask || !sameBits(e.placement, placement)) {
+        // another mask or placement (or another object at this address): nothing holds
+        e.mask = o.mask;
+        std::memcpy(e.placement, placement, sizeof(placement));
+        e.bounds = o.localBounds();
+        e.built = false;
+    }
+    return e;
+}
+
+Bounds SdlRenderer::imageBounds(const Image& img) {
+    if (!img.mask) return img.SizedObject::localBounds();
+    return maskedEntry(img).bounds;
+}
+
+const Mesh& SdlRenderer::maskedMesh(const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels) {
+    MaskedEntry& e = maskedEntry(o);
+    const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
+        e.texels.width == texels.width && e.texels.height == texels.height)
+        return e.mesh;
+    e.mesh.clear();
+    const Mask& mask = *o.mask;
+    const Bounds rect = o.SizedObject::localBounds();
+    if (mask.band)
+        appendBand(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, texels.width, texels.height);
+    else
+        appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
+                     texels);
+    e.built = true;
+    std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
+    e.color = color;
+    e.texels = texels;
+    return e.mesh;
+}
+
+void SdlRenderer::trimMaskedEntries() {
+    // objects not drawn for a while (gone, or off the target) give their vertices back
+    constexpr long long kKeepFrames = 60;
+    for (auto it = masked_.begin(); it != masked_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? masked_.erase(it) : std::next(it);
+    snapped_.trim(frameNumber_);
 }
 
 void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
@@ -316,10 +373,7 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        if (r.mask->band) appendBand(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill);
-        else appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_,
-                          frameNumber_);
-        submit(nullptr, fill.a < 255);
+        submit(maskedMesh(r, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     float radius = 0;
@@ -350,10 +404,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        if (img.mask->band) appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill);
-        else appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_,
-                          frameNumber_);
-        submit(nullptr, fill.a < 255);
+        submit(maskedMesh(img, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     appendQuad(mesh_, t, local, fill, axisAligned(t), Bounds{0, 0, 1, 1});
@@ -365,7 +416,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
 }
 
 void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
-    if (!onTarget(t, img.localBounds(), 0)) return;  // mask-aware bounds
+    if (!onTarget(t, imageBounds(img), 0)) return;  // mask-aware bounds
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
     if (!tex) {
@@ -377,16 +428,17 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (white.a == 0) return;
     if (drawBandCached(img, tex->texture, t, alpha)) return;
     mesh_.clear();
-    // an outline image is drawn through its band only: the rest of its square is clear
-    if (img.mask && img.mask->band)
-        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, tex->width,
-                   tex->height);
-    else if (img.mask)
-        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
-                     frameNumber_, software_ ? TexelSize{tex->width, tex->height} : TexelSize{});
-    else if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
-    else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
-    submit(tex->texture, !(tex->opaque && white.a == 255));
+    const bool blend = !(tex->opaque && white.a == 255);
+    if (img.mask) {
+        // an outline image is drawn through its band only: the rest of its square is clear
+        const bool texels = img.mask->band || software_;
+        submit(maskedMesh(img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{}), tex->texture,
+               blend);
+        return;
+    }
+    if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
+    appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
+    submit(tex->texture, blend);
 }
 
 void SdlRenderer::drawText(const Text& text, const Affine& t, float alpha) {
@@ -522,7 +574,7 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
             // the texture in use (or none: the placeholder); also keeps it fresh in the cache
             const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
             f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
-            local = img.localBounds();  // a masked picture shows only inside its mask
+            local = imageBounds(img);  // a masked picture shows only inside its mask
             break;
         }
         case Kind::Text: {
@@ -645,6 +697,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();
+    trimMaskedEntries();
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

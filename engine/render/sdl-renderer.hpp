@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/damage-region.hpp"
@@ -77,8 +78,30 @@ private:
     void drawText(const Text& text, const Affine& t, float alpha);
     void drawLine(const Line& line, const Affine& t, float alpha);
     void placeholder(const Image& img, const Affine& t, float alpha);
-    void submit(SDL_Texture* texture, bool blend);
+    void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
+    void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
+    // Objects drawn through a mask: what their mask makes of their bounds, and the vertices
+    // last built for them, kept while everything that decides them stays the same (a piece
+    // lying still is not placed, snapped and triangulated again each frame).
+    struct MaskedEntry {
+        std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
+        float placement[8] = {};           // size, anchor, mask offset and scale
+        Bounds bounds;                     // the object's local bounds (mask-aware for images)
+        bool built = false;
+        float toPixels[6] = {};
+        SDL_Color color{};
+        TexelSize texels;
+        Mesh mesh;
+        long long lastUsed = 0;
+    };
+    MaskedEntry& maskedEntry(const SizedObject& o);
+    // Image::localBounds, read from the entry while the image keeps its mask and placement.
+    Bounds imageBounds(const Image& img);
+    // The mask's (or band's) triangles of `o` placed by `t`, as appendMasked or appendBand
+    // build them (`texels` as for those).
+    const Mesh& maskedMesh(const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
+    void trimMaskedEntries();
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;
@@ -145,6 +168,7 @@ private:
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
     SnappedTriangulations snapped_;
+    std::unordered_map<const DisplayObject*, MaskedEntry> masked_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
