@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/cached-group.hpp"
@@ -495,14 +496,23 @@ Affine SdlRenderer::stageBase(const DisplayObject& root) const {
 
 namespace {
 
-// FNV-1a over the bytes of plain values: the fingerprint of an object's pixels.
+// The fingerprint of an object's pixels, taken over plain values a word at a time. Each
+// step maps the running value one to one for a given word and one to one for a given
+// running value, so a change of any one value always changes the fingerprint.
 struct Fingerprint {
     std::uint64_t h = 1469598103934665603ull;
+    void mix(std::uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
     template <class T>
     void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+        static_assert(std::is_trivially_copyable_v<T>);
+        for (std::size_t at = 0; at < sizeof(T); at += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, reinterpret_cast<const unsigned char*>(&v) + at, std::min<std::size_t>(8, sizeof(T) - at));
+            mix(w);
+        }
     }
     void addString(const std::string& s) { add(std::hash<std::string>{}(s)); }
     void addColor(Color c) {
