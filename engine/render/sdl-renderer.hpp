@@ -123,11 +123,12 @@ private:
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
     // inked parts. False when the image has to be drawn as triangles.
     struct BandKey {
-        std::string path;
+        // compared in this order: the path, shared by the many pieces of one shape, last
         const Mask* mask = nullptr;
         float scaleX = 0, scaleY = 0;  // pixels per unit
         float rect[4] = {}, centre[2] = {}, maskScale[2] = {};
         int alpha = 0;
+        std::string path;
         auto operator<=>(const BandKey&) const = default;
     };
     struct BandCache {
@@ -171,6 +172,7 @@ private:
     std::unordered_map<const DisplayObject*, MaskedEntry> masked_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     DamageTracker damage_, scratchDamage_;
