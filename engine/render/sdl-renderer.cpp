@@ -117,6 +117,7 @@ void SdlRenderer::makeCaches() {
     fonts_->setScale(view_.scale);
     texts_.reset();
     textures_.reset();
+    objects_.clear();  // their textures were the old cache's
     textures_ = std::make_unique<TextureCache>(renderer_);
     texts_ = std::make_unique<TextCache>(renderer_, fonts_);
 }
@@ -317,9 +318,13 @@ bool sameBits(const float (&a)[N], const float (&b)[N]) {
 
 }  // namespace
 
-SdlRenderer::MaskedEntry& SdlRenderer::maskedEntry(const SizedObject& o) {
-    MaskedEntry& e = masked_[&o];
+SdlRenderer::ObjectEntry& SdlRenderer::objectEntry(const DisplayObject& o) {
+    ObjectEntry& e = objects_[&o];
     e.lastUsed = frameNumber_;
+    return e;
+}
+
+void SdlRenderer::keepMaskFresh(ObjectEntry& e, const SizedObject& o) {
     const float placement[8] = {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY};
     if (e.mask != o.mask || !sameBits(e.placement, placement)) {
         // another mask or placement (or another object at this address): nothing holds
@@ -328,16 +333,22 @@ SdlRenderer::MaskedEntry& SdlRenderer::maskedEntry(const SizedObject& o) {
         e.bounds = o.localBounds();
         e.built = false;
     }
-    return e;
 }
 
-Bounds SdlRenderer::imageBounds(const Image& img) {
+Bounds SdlRenderer::imageBounds(ObjectEntry& e, const Image& img) {
     if (!img.mask) return img.SizedObject::localBounds();
-    return maskedEntry(img).bounds;
+    keepMaskFresh(e, img);
+    return e.bounds;
 }
 
-const Mesh& SdlRenderer::maskedMesh(const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels) {
-    MaskedEntry& e = maskedEntry(o);
+const TextureCache::Entry* SdlRenderer::texture(ObjectEntry& e, const Image& img) {
+    if (!textures_) return nullptr;
+    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture);
+}
+
+const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color,
+                                    TexelSize texels) {
+    keepMaskFresh(e, o);
     const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
     if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
         e.texels.width == texels.width && e.texels.height == texels.height)
@@ -357,11 +368,11 @@ const Mesh& SdlRenderer::maskedMesh(const SizedObject& o, const Affine& t, SDL_C
     return e.mesh;
 }
 
-void SdlRenderer::trimMaskedEntries() {
+void SdlRenderer::trimObjectEntries() {
     // objects not drawn for a while (gone, or off the target) give their vertices back
     constexpr long long kKeepFrames = 60;
-    for (auto it = masked_.begin(); it != masked_.end();)
-        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? masked_.erase(it) : std::next(it);
+    for (auto it = objects_.begin(); it != objects_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? objects_.erase(it) : std::next(it);
     snapped_.trim(frameNumber_);
 }
 
@@ -374,7 +385,7 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        submit(maskedMesh(r, t, fill, TexelSize{}), nullptr, fill.a < 255);
+        submit(maskedMesh(objectEntry(r), r, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     float radius = 0;
@@ -405,7 +416,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        submit(maskedMesh(img, t, fill, TexelSize{}), nullptr, fill.a < 255);
+        submit(maskedMesh(objectEntry(img), img, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     appendQuad(mesh_, t, local, fill, axisAligned(t), Bounds{0, 0, 1, 1});
@@ -417,9 +428,9 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
 }
 
 void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
-    if (!onTarget(t, imageBounds(img), 0)) return;  // mask-aware bounds
-    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+    ObjectEntry& e = objectEntry(img);
+    if (!onTarget(t, imageBounds(e, img), 0)) return;  // mask-aware bounds
+    const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);
         return;
@@ -433,7 +444,7 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (img.mask) {
         // an outline image is drawn through its band only: the rest of its square is clear
         const bool texels = img.mask->band || software_;
-        submit(maskedMesh(img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{}), tex->texture,
+        submit(maskedMesh(e, img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{}), tex->texture,
                blend);
         return;
     }
@@ -579,12 +590,12 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
         case Kind::Image: {
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
-            const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-            f.addString(path);
+            ObjectEntry& e = objectEntry(img);
             // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+            const TextureCache::Entry* tex = texture(e, img);
+            f.add(e.texture.pathHash);  // of the path just looked up
             f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
-            local = imageBounds(img);  // a masked picture shows only inside its mask
+            local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
         }
         case Kind::Text: {
@@ -707,7 +718,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();
-    trimMaskedEntries();
+    trimObjectEntries();
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

@@ -13,6 +13,7 @@
 #include "engine/render/damage-region.hpp"
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/texture-cache.hpp"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -21,7 +22,6 @@ namespace engine {
 
 class CachedGroup;
 class FontService;
-class TextureCache;
 class TextCache;
 
 class SdlRenderer final : public Renderer {
@@ -81,10 +81,12 @@ private:
     void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
     void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
-    // Objects drawn through a mask: what their mask makes of their bounds, and the vertices
-    // last built for them, kept while everything that decides them stays the same (a piece
+    // What is kept of an object from frame to frame: for an image, the texture its path
+    // found; for an object drawn through a mask, what the mask makes of its bounds and the
+    // vertices last built for it, while everything that decides them stays the same (a piece
     // lying still is not placed, snapped and triangulated again each frame).
-    struct MaskedEntry {
+    struct ObjectEntry {
+        TextureCache::Remembered texture;
         std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
         float placement[8] = {};           // size, anchor, mask offset and scale
         Bounds bounds;                     // the object's local bounds (mask-aware for images)
@@ -95,13 +97,17 @@ private:
         Mesh mesh;
         long long lastUsed = 0;
     };
-    MaskedEntry& maskedEntry(const SizedObject& o);
+    ObjectEntry& objectEntry(const DisplayObject& o);
+    // The entry's mask part brought up to date with the object's mask and placement.
+    void keepMaskFresh(ObjectEntry& e, const SizedObject& o);
     // Image::localBounds, read from the entry while the image keeps its mask and placement.
-    Bounds imageBounds(const Image& img);
+    Bounds imageBounds(ObjectEntry& e, const Image& img);
+    // The image's texture (nullptr: none, or no texture cache).
+    const TextureCache::Entry* texture(ObjectEntry& e, const Image& img);
     // The mask's (or band's) triangles of `o` placed by `t`, as appendMasked or appendBand
     // build them (`texels` as for those).
-    const Mesh& maskedMesh(const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
-    void trimMaskedEntries();
+    const Mesh& maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
+    void trimObjectEntries();
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;
@@ -169,7 +175,7 @@ private:
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
     SnappedTriangulations snapped_;
-    std::unordered_map<const DisplayObject*, MaskedEntry> masked_;
+    std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
