@@ -123,6 +123,8 @@ class Group : public DisplayObject {
 public:
     Group() : DisplayObject(Kind::Group) {}
     ~Group() override;
+    // Drawn from a picture of its subtree that the renderer keeps (a CachedGroup).
+    bool keepsPicture() const { return keepsPicture_; }
 
     // Appends on top (index = size) or inserts at a 0-based index (clamped).
     // An object that already has a parent is moved.
@@ -138,8 +140,12 @@ public:
     // Depth-first search by name through the subtree (this object included).
     ObjectPtr findByName(const std::string& name) const;
 
+protected:
+    explicit Group(bool keepsPicture) : DisplayObject(Kind::Group), keepsPicture_(keepsPicture) {}
+
 private:
     std::vector<ObjectPtr> children_;
+    bool keepsPicture_ = false;
 };
 
 using GroupPtr = std::shared_ptr<Group>;

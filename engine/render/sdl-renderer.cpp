@@ -484,8 +484,8 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
     const Affine t = parentToPixels * obj.localTransform();
     switch (obj.kind()) {
         case Kind::Group:
-            if (auto* cached = dynamic_cast<const CachedGroup*>(&obj)) {
-                drawCachedGroup(*cached, t, alpha);
+            if (static_cast<const Group&>(obj).keepsPicture()) {
+                drawCachedGroup(static_cast<const CachedGroup&>(obj), t, alpha);
                 break;
             }
             for (const auto& c : static_cast<const Group&>(obj).children())
@@ -559,7 +559,7 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
     switch (obj.kind()) {
         case Kind::Group: {
-            if (dynamic_cast<const CachedGroup*>(&obj)) {
+            if (static_cast<const Group&>(obj).keepsPicture()) {
                 // drawn as one picture; its texture is kept while the group stays on screen
                 const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
                 const PixelRect r = intersect(pixelRectAround(px, margin), whole);
