@@ -19,7 +19,9 @@ namespace engine {
 class Group;
 
 // A polygon the picture shows through, in the mask's own units with its centre at 0,0.
-// Triangulated once; shared by every object drawn through it.
+// Triangulated once; shared by every object drawn through it. Not changed once an object is
+// drawn through it: the renderer keeps what it built from a mask (another outline is
+// another mask).
 struct Mask {
     std::vector<Vec2> outline;   // simple polygon, either winding (a band: the band's points)
     std::vector<int> triangles;  // indices into outline, 3 per triangle, spread (spreadTriangles)
