@@ -593,7 +593,9 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
             ObjectEntry& e = objectEntry(img);
             // the texture in use (or none: the placeholder); also keeps it fresh in the cache
             const TextureCache::Entry* tex = texture(e, img);
-            f.add(e.texture.pathHash);  // of the path just looked up
+            // the path's hash, as the lookup just left it
+            f.add(textures_ ? e.texture.pathHash
+                            : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
             f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
             local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
