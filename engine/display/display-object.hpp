@@ -19,7 +19,9 @@ namespace engine {
 class Group;
 
 // A polygon the picture shows through, in the mask's own units with its centre at 0,0.
-// Triangulated once; shared by every object drawn through it.
+// Triangulated once; shared by every object drawn through it. Not changed once an object is
+// drawn through it: the renderer keeps what it built from a mask (another outline is
+// another mask).
 struct Mask {
     std::vector<Vec2> outline;   // simple polygon, either winding (a band: the band's points)
     std::vector<int> triangles;  // indices into outline, 3 per triangle, spread (spreadTriangles)
@@ -123,6 +125,8 @@ class Group : public DisplayObject {
 public:
     Group() : DisplayObject(Kind::Group) {}
     ~Group() override;
+    // Drawn from a picture of its subtree that the renderer keeps (a CachedGroup).
+    bool keepsPicture() const { return keepsPicture_; }
 
     // Appends on top (index = size) or inserts at a 0-based index (clamped).
     // An object that already has a parent is moved.
@@ -138,8 +142,12 @@ public:
     // Depth-first search by name through the subtree (this object included).
     ObjectPtr findByName(const std::string& name) const;
 
+protected:
+    explicit Group(bool keepsPicture) : DisplayObject(Kind::Group), keepsPicture_(keepsPicture) {}
+
 private:
     std::vector<ObjectPtr> children_;
+    bool keepsPicture_ = false;
 };
 
 using GroupPtr = std::shared_ptr<Group>;

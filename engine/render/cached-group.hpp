@@ -11,6 +11,7 @@ namespace engine {
 
 class CachedGroup : public Group {
 public:
+    CachedGroup() : Group(true) {}
     // How often the renderer drew the subtree into its texture (for tests and benchmarks).
     long long cacheRenders = 0;
 };

@@ -32,10 +32,12 @@ void DamageTracker::add(const void* id, std::uint64_t fingerprint, const PixelRe
 
 namespace {
 
-// Positions (into `seq`) of one longest strictly increasing subsequence.
-std::vector<std::size_t> longestIncreasing(const std::vector<std::size_t>& seq) {
-    std::vector<std::size_t> tails;  // positions of the smallest tail of each length
-    std::vector<std::size_t> before(seq.size(), SIZE_MAX);
+// Positions (into `seq`) of one longest strictly increasing subsequence, into `out`
+// (`tails` and `before` are scratch).
+void longestIncreasing(const std::vector<std::size_t>& seq, std::vector<std::size_t>& tails,
+                       std::vector<std::size_t>& before, std::vector<std::size_t>& out) {
+    tails.clear();  // positions of the smallest tail of each length
+    before.assign(seq.size(), SIZE_MAX);
     for (std::size_t i = 0; i < seq.size(); ++i) {
         auto it = std::lower_bound(tails.begin(), tails.end(), seq[i],
                                    [&](std::size_t pos, std::size_t v) { return seq[pos] < v; });
@@ -43,50 +45,85 @@ std::vector<std::size_t> longestIncreasing(const std::vector<std::size_t>& seq) 
         if (it == tails.end()) tails.push_back(i);
         else *it = i;
     }
-    std::vector<std::size_t> out;
+    out.clear();
     for (std::size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i]) out.push_back(i);
     std::reverse(out.begin(), out.end());
-    return out;
+}
+
+std::size_t slotOf(const void* id, std::size_t mask) {
+    std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(id)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> 32) & mask;
 }
 
 }  // namespace
 
+void DamageTracker::indexLast() {
+    std::size_t size = 16;
+    while (size < 2 * last_.size()) size *= 2;
+    lastIndex_.assign(size, Slot{});
+    for (std::size_t j = 0; j < last_.size(); ++j) {
+        const void* id = last_[j].id;
+        for (std::size_t k = slotOf(id, size - 1);; k = (k + 1) & (size - 1)) {
+            Slot& slot = lastIndex_[k];
+            if (slot.index == SIZE_MAX) {
+                slot = Slot{id, j};
+                break;
+            }
+            if (slot.id == id) break;  // the first record of an id is the one found
+        }
+    }
+}
+
+std::size_t DamageTracker::findLast(const void* id) const {
+    if (lastIndex_.empty()) return SIZE_MAX;
+    const std::size_t mask = lastIndex_.size() - 1;
+    for (std::size_t k = slotOf(id, mask);; k = (k + 1) & mask) {
+        const Slot& slot = lastIndex_[k];
+        if (slot.index == SIZE_MAX || slot.id == id) return slot.index;
+    }
+}
+
 std::vector<PixelRect> DamageTracker::finish(const PixelRect& target, std::size_t maxRects) {
-    std::vector<PixelRect> damaged;
+    std::vector<PixelRect>& damaged = damaged_;
+    damaged.clear();
     if (known_) {
-        std::vector<bool> seen(last_.size(), false);
+        seen_.assign(last_.size(), 0);
         // unchanged objects found in both frames: their old positions in new draw order
-        std::vector<std::size_t> oldOrder, newIndex;
+        oldOrder_.clear();
+        newIndex_.clear();
         for (std::size_t i = 0; i < next_.size(); ++i) {
             const Record& now = next_[i];
-            auto it = lastIndex_.find(now.id);
-            if (it == lastIndex_.end() || seen[it->second]) {
+            const std::size_t at = findLast(now.id);
+            if (at == SIZE_MAX || seen_[at]) {
                 damaged.push_back(now.pixels);
                 continue;
             }
-            const Record& was = last_[it->second];
-            seen[it->second] = true;
+            const Record& was = last_[at];
+            seen_[at] = 1;
             if (was.fingerprint != now.fingerprint || !(was.pixels == now.pixels)) {
                 damaged.push_back(was.pixels);
                 damaged.push_back(now.pixels);
                 continue;
             }
-            oldOrder.push_back(it->second);
-            newIndex.push_back(i);
+            oldOrder_.push_back(at);
+            newIndex_.push_back(i);
         }
         for (std::size_t j = 0; j < last_.size(); ++j)
-            if (!seen[j]) damaged.push_back(last_[j].pixels);
+            if (!seen_[j]) damaged.push_back(last_[j].pixels);
         // An object that changed places in the draw order shows differently where it
-        // overlaps the others; those kept in order are a longest increasing run.
-        std::vector<bool> inOrder(oldOrder.size(), false);
-        for (std::size_t k : longestIncreasing(oldOrder)) inOrder[k] = true;
-        for (std::size_t k = 0; k < oldOrder.size(); ++k)
-            if (!inOrder[k]) damaged.push_back(next_[newIndex[k]].pixels);
+        // overlaps the others; those kept in order are a longest increasing run (all of
+        // them, in a frame where nothing changed places).
+        if (!std::is_sorted(oldOrder_.begin(), oldOrder_.end())) {
+            longestIncreasing(oldOrder_, tails_, before_, increasing_);
+            seen_.assign(oldOrder_.size(), 0);  // now: kept in order
+            for (std::size_t k : increasing_) seen_[k] = 1;
+            for (std::size_t k = 0; k < oldOrder_.size(); ++k)
+                if (!seen_[k]) damaged.push_back(next_[newIndex_[k]].pixels);
+        }
     }
     std::swap(last_, next_);
     next_.clear();
-    lastIndex_.clear();
-    for (std::size_t j = 0; j < last_.size(); ++j) lastIndex_.emplace(last_[j].id, j);
+    indexLast();
     if (!known_) {
         known_ = true;
         return {target};
@@ -96,6 +133,7 @@ std::vector<PixelRect> DamageTracker::finish(const PixelRect& target, std::size_
         const PixelRect c = intersect(r, target);
         if (!c.empty()) clipped.push_back(c);
     }
+    if (clipped.empty()) return clipped;
     std::vector<PixelRect> merged = mergeRects(std::move(clipped), maxRects);
     long long area = 0;
     for (const PixelRect& r : merged) area += r.area();

@@ -3,8 +3,8 @@
 // it is, a fingerprint of everything that decides its pixels, the pixels it may touch);
 // comparing one frame's records with the last frame's gives the areas to draw again:
 // where an object appeared, vanished, changed, or moved in the draw order.
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/display/geometry.hpp"
@@ -42,8 +42,19 @@ private:
         std::uint64_t fingerprint;
         PixelRect pixels;
     };
+    // Where each id's first record lies in last_: open addressing over a power-of-two table,
+    // kept (with the other scratch below) from frame to frame, so a frame allocates nothing.
+    std::size_t findLast(const void* id) const;
+    void indexLast();
+    struct Slot {
+        const void* id = nullptr;
+        std::size_t index = SIZE_MAX;  // SIZE_MAX: empty
+    };
     std::vector<Record> last_, next_;
-    std::unordered_map<const void*, std::size_t> lastIndex_;
+    std::vector<Slot> lastIndex_;
+    std::vector<char> seen_;
+    std::vector<std::size_t> oldOrder_, newIndex_, tails_, before_, increasing_;
+    std::vector<PixelRect> damaged_;
     bool known_ = false;
 };
 

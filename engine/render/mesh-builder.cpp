@@ -78,11 +78,14 @@ void keepTrianglesApart(Mesh& mesh, std::size_t first) {
 // so every triangle lands on the texels it names. (`texels` as for appendMasked.)
 void settleTexels(Mesh& mesh, std::size_t firstVertex, std::size_t firstIndex, TexelSize texels) {
     const std::size_t count = mesh.indices.size() - firstIndex;
-    std::vector<SDL_Vertex> corners;
-    corners.reserve(count);
+    // the corners are built past the shared vertices, then moved down over them: the
+    // mesh's own storage, no scratch of its own
+    const std::size_t shared = mesh.vertices.size();
+    mesh.vertices.reserve(shared + count);
     for (std::size_t k = 0; k + 2 < count; k += 3) {
-        for (std::size_t j = 0; j < 3; ++j) corners.push_back(mesh.vertices[std::size_t(mesh.indices[firstIndex + k + j])]);
-        SDL_Vertex* v = &corners[k];
+        for (std::size_t j = 0; j < 3; ++j)
+            mesh.vertices.push_back(mesh.vertices[std::size_t(mesh.indices[firstIndex + k + j])]);
+        SDL_Vertex* v = &mesh.vertices[shared + k];
         for (int axis = 0; axis < 2; ++axis) {
             const int n = axis == 0 ? texels.width : texels.height;
             auto coord = [&](int j) -> float& { return axis == 0 ? v[j].tex_coord.x : v[j].tex_coord.y; };
@@ -95,11 +98,11 @@ void settleTexels(Mesh& mesh, std::size_t firstVertex, std::size_t firstIndex, T
                 if (cell[j] == hi) coord(j) = hi + 1 >= n ? 1.0f : (float(hi + 1) + 0.5f) / float(n);
         }
     }
-    mesh.vertices.resize(firstVertex);
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        mesh.vertices.push_back(corners[k]);
-        mesh.indices[firstIndex + k] = int(firstVertex + k);
-    }
+    const std::size_t corners = mesh.vertices.size() - shared;
+    std::copy(mesh.vertices.begin() + std::ptrdiff_t(shared), mesh.vertices.end(),
+              mesh.vertices.begin() + std::ptrdiff_t(firstVertex));
+    mesh.vertices.resize(firstVertex + corners);
+    for (std::size_t k = 0; k < corners; ++k) mesh.indices[firstIndex + k] = int(firstVertex + k);
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
     const Bounds rect = img.SizedObject::localBounds();
     const Vec2 org = img.origin();
     const Vec2 centre{org.x + img.width / 2 + img.maskX, org.y + img.height / 2 + img.maskY};
-    BandKey key;
-    key.path = img.path.empty() ? img.requestedPath : img.path;
+    BandKey& key = bandKey_;
+    key.path.assign(img.path.empty() ? img.requestedPath : img.path);
     key.mask = img.mask.get();
     key.scaleX = t.a;
     key.scaleY = t.d;

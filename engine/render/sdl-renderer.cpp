@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/cached-group.hpp"
@@ -124,6 +125,7 @@ void SdlRenderer::makeCaches() {
     fonts_->setScale(view_.scale);
     texts_.reset();
     textures_.reset();
+    objects_.clear();  // their textures were the old cache's
     textures_ = std::make_unique<TextureCache>(renderer_);
     texts_ = std::make_unique<TextCache>(renderer_, fonts_);
 }
@@ -287,9 +289,9 @@ bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     return true;
 }
 
-void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
-    if (mesh_.indices.empty()) return;
-    triangles_ += mesh_.triangles();
+void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
+    if (mesh.indices.empty()) return;
+    triangles_ += mesh.triangles();
     if (rasterise_) {
         if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_) {
             // On the software renderer a scaled copy is drawn whole into the scratch target
@@ -298,7 +300,7 @@ void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
             // a cached group switches targets, which drops the clip: it is set again here.
             int tw = 0, th = 0;
             const bool unclipped = software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
-                                   holdsScaledCopy(mesh_, tw, th);
+                                   holdsScaledCopy(mesh, tw, th);
             if (unclipped) {
                 if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
             } else if (!SDL_RenderIsClipEnabled(renderer_)) {
@@ -309,10 +311,77 @@ void SdlRenderer::submit(SDL_Texture* texture, bool blend) {
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometry(renderer_, texture, mesh_.vertices.data(), int(mesh_.vertices.size()), mesh_.indices.data(),
-                           int(mesh_.indices.size()));
+        SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
+                           int(mesh.indices.size()));
     }
     mesh_.clear();
+}
+
+namespace {
+
+template <std::size_t N>
+bool sameBits(const float (&a)[N], const float (&b)[N]) {
+    return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+}  // namespace
+
+SdlRenderer::ObjectEntry& SdlRenderer::objectEntry(const DisplayObject& o) {
+    ObjectEntry& e = objects_[&o];
+    e.lastUsed = frameNumber_;
+    return e;
+}
+
+void SdlRenderer::keepMaskFresh(ObjectEntry& e, const SizedObject& o) {
+    const float placement[8] = {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY};
+    if (e.mask != o.mask || !sameBits(e.placement, placement)) {
+        // another mask or placement (or another object at this address): nothing holds
+        e.mask = o.mask;
+        std::memcpy(e.placement, placement, sizeof(placement));
+        e.bounds = o.localBounds();
+        e.built = false;
+    }
+}
+
+Bounds SdlRenderer::imageBounds(ObjectEntry& e, const Image& img) {
+    if (!img.mask) return img.SizedObject::localBounds();
+    keepMaskFresh(e, img);
+    return e.bounds;
+}
+
+const TextureCache::Entry* SdlRenderer::texture(ObjectEntry& e, const Image& img) {
+    if (!textures_) return nullptr;
+    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture);
+}
+
+const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color,
+                                    TexelSize texels) {
+    keepMaskFresh(e, o);
+    const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
+        e.texels.width == texels.width && e.texels.height == texels.height)
+        return e.mesh;
+    e.mesh.clear();
+    const Mask& mask = *o.mask;
+    const Bounds rect = o.SizedObject::localBounds();
+    if (mask.band)
+        appendBand(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, texels.width, texels.height);
+    else
+        appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
+                     texels);
+    e.built = true;
+    std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
+    e.color = color;
+    e.texels = texels;
+    return e.mesh;
+}
+
+void SdlRenderer::trimObjectEntries() {
+    // objects not drawn for a while (gone, or off the target) give their vertices back
+    constexpr long long kKeepFrames = 60;
+    for (auto it = objects_.begin(); it != objects_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? objects_.erase(it) : std::next(it);
+    snapped_.trim(frameNumber_);
 }
 
 void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
@@ -324,10 +393,7 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
     mesh_.clear();
     if (r.mask) {
         if (fill.a == 0) return;
-        if (r.mask->band) appendBand(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill);
-        else appendMasked(mesh_, t, local, *r.mask, maskCentre(r), r.maskScaleX, r.maskScaleY, fill, &snapped_,
-                          frameNumber_);
-        submit(nullptr, fill.a < 255);
+        submit(maskedMesh(objectEntry(r), r, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     float radius = 0;
@@ -358,10 +424,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
     const SDL_Color fill = withAlpha(Color{255, 0, 200, 255}, alpha);
     mesh_.clear();
     if (img.mask) {
-        if (img.mask->band) appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill);
-        else appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, fill, &snapped_,
-                          frameNumber_);
-        submit(nullptr, fill.a < 255);
+        submit(maskedMesh(objectEntry(img), img, t, fill, TexelSize{}), nullptr, fill.a < 255);
         return;
     }
     appendQuad(mesh_, t, local, fill, axisAligned(t), Bounds{0, 0, 1, 1});
@@ -373,9 +436,9 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
 }
 
 void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
-    if (!onTarget(t, img.localBounds(), 0)) return;  // mask-aware bounds
-    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+    ObjectEntry& e = objectEntry(img);
+    if (!onTarget(t, imageBounds(e, img), 0)) return;  // mask-aware bounds
+    const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);
         return;
@@ -385,16 +448,17 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (white.a == 0) return;
     if (drawBandCached(img, tex->texture, t, alpha)) return;
     mesh_.clear();
-    // an outline image is drawn through its band only: the rest of its square is clear
-    if (img.mask && img.mask->band)
-        appendBand(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, tex->width,
-                   tex->height);
-    else if (img.mask)
-        appendMasked(mesh_, t, local, *img.mask, maskCentre(img), img.maskScaleX, img.maskScaleY, white, &snapped_,
-                     frameNumber_, software_ ? TexelSize{tex->width, tex->height} : TexelSize{});
-    else if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
-    else appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
-    submit(tex->texture, !(tex->opaque && white.a == 255));
+    const bool blend = !(tex->opaque && white.a == 255);
+    if (img.mask) {
+        // an outline image is drawn through its band only: the rest of its square is clear
+        const bool texels = img.mask->band || software_;
+        submit(maskedMesh(e, img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{}), tex->texture,
+               blend);
+        return;
+    }
+    if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
+    appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
+    submit(tex->texture, blend);
 }
 
 void SdlRenderer::drawText(const Text& text, const Affine& t, float alpha) {
@@ -492,8 +556,8 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
     const Affine t = parentToPixels * obj.localTransform();
     switch (obj.kind()) {
         case Kind::Group:
-            if (auto* cached = dynamic_cast<const CachedGroup*>(&obj)) {
-                drawCachedGroup(*cached, t, alpha);
+            if (static_cast<const Group&>(obj).keepsPicture()) {
+                drawCachedGroup(static_cast<const CachedGroup&>(obj), t, alpha);
                 break;
             }
             for (const auto& c : static_cast<const Group&>(obj).children())
@@ -540,7 +604,7 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
     switch (obj.kind()) {
         case Kind::Group: {
-            if (dynamic_cast<const CachedGroup*>(&obj)) {
+            if (static_cast<const Group&>(obj).keepsPicture()) {
                 // drawn as one picture; its texture is kept while the group stays on screen
                 const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
                 const PixelRect r = intersect(pixelRectAround(px, margin), whole);
@@ -571,12 +635,14 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
         case Kind::Image: {
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
-            const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-            f.addString(path);
+            ObjectEntry& e = objectEntry(img);
             // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+            const TextureCache::Entry* tex = texture(e, img);
+            // the path's hash, as the lookup just left it
+            f.add(textures_ ? e.texture.pathHash
+                            : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
             f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
-            local = img.localBounds();  // a masked picture shows only inside its mask
+            local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
         }
         case Kind::Text: {
@@ -701,6 +767,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();
+    trimObjectEntries();
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/damage-region.hpp"
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/texture-cache.hpp"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -21,7 +23,6 @@ namespace engine {
 
 class CachedGroup;
 class FontService;
-class TextureCache;
 class TextCache;
 
 class SdlRenderer final : public Renderer {
@@ -86,8 +87,36 @@ private:
     void drawText(const Text& text, const Affine& t, float alpha);
     void drawLine(const Line& line, const Affine& t, float alpha);
     void placeholder(const Image& img, const Affine& t, float alpha);
-    void submit(SDL_Texture* texture, bool blend);
+    void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
+    void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
+    // What is kept of an object from frame to frame: for an image, the texture its path
+    // found; for an object drawn through a mask, what the mask makes of its bounds and the
+    // vertices last built for it, while everything that decides them stays the same (a piece
+    // lying still is not placed, snapped and triangulated again each frame).
+    struct ObjectEntry {
+        TextureCache::Remembered texture;
+        std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
+        float placement[8] = {};           // size, anchor, mask offset and scale
+        Bounds bounds;                     // the object's local bounds (mask-aware for images)
+        bool built = false;
+        float toPixels[6] = {};
+        SDL_Color color{};
+        TexelSize texels;
+        Mesh mesh;
+        long long lastUsed = 0;
+    };
+    ObjectEntry& objectEntry(const DisplayObject& o);
+    // The entry's mask part brought up to date with the object's mask and placement.
+    void keepMaskFresh(ObjectEntry& e, const SizedObject& o);
+    // Image::localBounds, read from the entry while the image keeps its mask and placement.
+    Bounds imageBounds(ObjectEntry& e, const Image& img);
+    // The image's texture (nullptr: none, or no texture cache).
+    const TextureCache::Entry* texture(ObjectEntry& e, const Image& img);
+    // The mask's (or band's) triangles of `o` placed by `t`, as appendMasked or appendBand
+    // build them (`texels` as for those).
+    const Mesh& maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
+    void trimObjectEntries();
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;
@@ -109,11 +138,12 @@ private:
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
     // inked parts. False when the image has to be drawn as triangles.
     struct BandKey {
-        std::string path;
+        // compared in this order: the path, shared by the many pieces of one shape, last
         const Mask* mask = nullptr;
         float scaleX = 0, scaleY = 0;  // pixels per unit
         float rect[4] = {}, centre[2] = {}, maskScale[2] = {};
         int alpha = 0;
+        std::string path;
         auto operator<=>(const BandKey&) const = default;
     };
     struct BandCache {
@@ -154,8 +184,10 @@ private:
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
     SnappedTriangulations snapped_;
+    std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn

@@ -172,6 +172,7 @@ void TextureCache::clear() {
     dropDecoded(true);
     for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    ++generation_;
     headers_.clear();
     failed_.clear();
     bytes_ = 0;
@@ -249,6 +250,22 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     return &(entries_[path] = e);
 }
 
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, Remembered& kept) {
+    if (kept.entry && kept.generation == generation_ && kept.path == path) {
+        // an entry of this cache, not let go since: as get finds it
+        frame_ = std::max(frame_, frame);
+        const_cast<Entry*>(kept.entry)->lastUsed = frame;
+        return kept.entry;
+    }
+    if (kept.path != path || !kept.entry) {
+        kept.path = path;
+        kept.pathHash = std::hash<std::string>{}(path);
+    }
+    kept.entry = get(path, frame);
+    kept.generation = generation_;
+    return kept.entry;
+}
+
 SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
     const std::uint32_t f = surface->format->format;
     if (f != SDL_PIXELFORMAT_UNKNOWN && (f == opaqueFormat_ || f == alphaFormat_)) {
@@ -275,6 +292,7 @@ void TextureCache::trim(long long frame) {
         SDL_DestroyTexture(oldest->second.texture);
         bytes_ -= oldest->second.bytes;
         entries_.erase(oldest);
+        ++generation_;
     }
 }
 

@@ -54,6 +54,16 @@ public:
                    bool sizeOnly = false);
     // The texture for a file, decoded on first use; nullptr when it cannot be read.
     const Entry* get(const std::string& path, long long frame);
+    // What a caller keeps of its last lookup, to find the same entry again without hashing
+    // the path: good while no texture has been let go since.
+    struct Remembered {
+        std::string path;
+        std::size_t pathHash = 0;  // std::hash of the path
+        const Entry* entry = nullptr;
+        std::uint64_t generation = 0;
+    };
+    // As get, through what `kept` remembers (and remembering this lookup in it).
+    const Entry* get(const std::string& path, long long frame, Remembered& kept);
     // Releases least recently used textures beyond the budget (never those of this frame).
     void trim(long long frame);
     void clear();
@@ -96,6 +106,7 @@ private:
     };
     std::unordered_map<std::string, Decoding> decoding_;
     long long frame_ = 0;  // the latest frame seen
+    std::uint64_t generation_ = 1;  // counts the times entries were let go
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;

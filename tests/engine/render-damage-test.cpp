@@ -135,6 +135,44 @@ TEST(RenderDamage, ChangedAreasRedrawnMatchAWholeRedrawPixelForPixel) {
     }
 }
 
+// A renderer keeps the vertices of objects drawn through a mask from frame to frame: after
+// any change to such an object it must draw what a renderer meeting the scene afresh draws.
+TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
+    const auto otherMask = Mask::fromPolygon({{-12, -12}, {12, -12}, {0, 12}}, 30, 30);
+    struct Case {
+        const char* what;
+        std::function<void(Stage&)> change;
+    } cases[] = {
+        {"moved by a fraction of a pixel", [](Stage& s) { s.piece->x += 0.3f; }},
+        {"turned", [](Stage& s) { s.piece->rotation += 11; }},
+        {"faded", [](Stage& s) { s.piece->alpha = 0.5f; }},
+        {"another mask", [&](Stage& s) { s.piece->mask = otherMask; }},
+        {"mask moved and scaled", [](Stage& s) {
+             s.piece->maskX = 3;
+             s.piece->maskScaleY = 0.7f;
+         }},
+        {"resized and anchored elsewhere", [](Stage& s) {
+             s.piece->width = 24;
+             s.piece->setReferencePoint(ReferencePoint::TopLeft);
+         }},
+        {"parent moved", [](Stage& s) { s.root->x = -2.6f; }},
+        {"masked rectangle recoloured", [&](Stage& s) { s.box->fill = Color{10, 250, 10, 255}; }},
+        {"mask taken off", [](Stage& s) { s.piece->mask = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        Stage kept, fresh;
+        ASSERT_TRUE(kept.renderer && fresh.renderer);
+        for (Stage* s : {&kept, &fresh}) s->box->mask = otherMask;
+        kept.renderer->draw(*kept.root);
+        kept.renderer->draw(*kept.root);
+        c.change(kept);
+        kept.renderer->draw(*kept.root);
+        c.change(fresh);
+        fresh.renderer->draw(*fresh.root);
+        EXPECT_EQ(differing(read(*kept.renderer), read(*fresh.renderer)), 0) << c.what;
+    }
+}
+
 TEST(RenderDamage, NothingChangedDrawsNothingAndAnInvalidatedFrameIsWhole) {
     Stage s;
     s.renderer->draw(*s.root);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/render/display.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -93,6 +94,37 @@ TEST(RenderImage, OneTextureSharedByEveryImageOfAFile) {
     EXPECT_EQ(r->textureCount(), 1);
     const Pixels p = read(*r);
     EXPECT_EQ(p.count([](Rgba c) { return c.r == 255; }), 5 * 100);
+}
+
+// A caller remembering its lookup finds its texture again without the path's hash, and
+// never a texture let go in between (over the budget, here a byte).
+TEST(RenderImage, RememberedLookupsFollowTexturesLetGo) {
+    TwinPictures pics;
+    const std::string other = pics.dir.file("sea.png");
+    writeSolid(other, 30, 10, 0xFF0000FF);
+    auto r = offscreen(100, 100, 100, 100);
+    ASSERT_TRUE(r);
+    TextureCache cache(r->sdlRenderer(), 1);
+    TextureCache::Remembered sky, sea;
+    const TextureCache::Entry* first = cache.get(pics.path, 1, sky);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.get(pics.path, 1, sky), first);
+    EXPECT_EQ(sky.pathHash, std::hash<std::string>{}(pics.path));
+    cache.trim(1);  // drawn this frame: kept
+    ASSERT_TRUE(cache.get(other, 2, sea));
+    cache.trim(2);  // the sky, not drawn this frame, is let go
+    EXPECT_EQ(cache.count(), 1);
+    const TextureCache::Entry* again = cache.get(pics.path, 3, sky);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width, 40);
+    int w = 0;
+    EXPECT_EQ(SDL_QueryTexture(again->texture, nullptr, nullptr, &w, nullptr), 0);
+    EXPECT_EQ(w, 40);
+    // another path through the same memory: that file's texture
+    const TextureCache::Entry* swapped = cache.get(other, 3, sky);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(swapped->width, 30);
+    EXPECT_EQ(sky.pathHash, std::hash<std::string>{}(other));
 }
 
 TEST(RenderImage, MissingFileDrawsAPlaceholderNotNothing) {
