@@ -58,9 +58,9 @@ TEST_F(StarsTest, RemovingACustomPictureTakesEveryLevelAndNoOtherPicture) {
     stars.setImageScore(record(3), "Animals01", 1);
     stars.removeStars("My Custom Puzzles04");
     const json left = settings.get(kStarsGroup);
-    for (int level = 1; level <= 5; ++level) {
-        EXPECT_FALSE(left.contains("My Custom Puzzles04_" + std::to_string(level)));
-        EXPECT_TRUE(left.contains("My Custom Puzzles14_" + std::to_string(level)));
+    for (const char* level : {"1", "2", "3", "4", "5"}) {
+        EXPECT_FALSE(left.contains(std::string("My Custom Puzzles04_").append(level)));
+        EXPECT_TRUE(left.contains(std::string("My Custom Puzzles14_").append(level)));
     }
     EXPECT_TRUE(left.contains("Animals01_1"));
 }
