@@ -66,13 +66,12 @@ int main(int argc, char** argv) {
                                                                   screen.pixelWidth, screen.pixelHeight);
     // The first frame's pictures decode while the video system and the renderer start
     // (a window's renderer can take a good tenth of a second), each as the file the
-    // renderer will pick: the "@2x" twin from a scale of 1.99.
+    // renderer will pick for a picture covering the window. A file it does not pick would
+    // only be freed after some hundred frames: the "@2x" twins of the two are 30 MB.
     auto decodes = std::make_shared<engine::ImageDecodes>();
-    for (const std::string& relative : firstFrameImages()) {
-        const std::string path = resourcesDir + "/" + relative, twin = engine::twinPath(path);
-        std::error_code ec;
-        decodes->start(view.scale >= 1.99f && std::filesystem::is_regular_file(twin, ec) ? twin : path);
-    }
+    for (const std::string& relative : firstFrameImages())
+        decodes->start(engine::fileShown(resourcesDir + "/" + relative, view.scale, float(view.pixelWidth) / view.scale,
+                                         float(view.pixelHeight) / view.scale));
 
     if (options.headless) {
         // Offscreen drawing needs no display; stay silent unless a device is asked for.

@@ -19,7 +19,8 @@ struct ScreenSetup {
 ScreenSetup screenSetupFor(const CommandLine& options);
 
 // The picture files the first frame shows (resources-relative): the wood background and
-// the opening scene's splash. The program starts decoding them before the renderer exists.
+// the opening scene's splash, both covering the window. The program starts decoding them
+// before the renderer exists.
 std::vector<std::string> firstFrameImages();
 
 // Every scene the game knows, by name.

@@ -68,7 +68,25 @@ constexpr long long kDecodedKeepFrames = 300;
 // (rounding of the content area to whole pixels).
 constexpr float kTwinSlack = 1.01f;
 
+// Whether the "@2x" twin is the sharper choice: at a scale of 1.99 and more, unless a 1x
+// file already has a pixel for every screen pixel it covers (it looks no worse than its
+// twin scaled down, and takes a quarter of the memory: a 2560 x 1600 background is 16 MB).
+bool twinWanted(bool baseExists, int baseWidth, int baseHeight, float scale, float shownWidth, float shownHeight) {
+    const bool enoughPixels = baseExists && shownWidth > 0 && shownHeight > 0 &&
+                              shownWidth * scale <= float(baseWidth) * kTwinSlack &&
+                              shownHeight * scale <= float(baseHeight) * kTwinSlack;
+    return scale >= 1.99f && !enoughPixels;
+}
+
 }  // namespace
+
+std::string fileShown(const std::string& path, float scale, float shownWidth, float shownHeight) {
+    int w = 0, h = 0, tw = 0, th = 0;
+    const bool base = readHeaderSize(path, w, h);
+    if (!twinWanted(base, w, h, scale, shownWidth, shownHeight)) return path;
+    const std::string twin = twinPath(path);
+    return readHeaderSize(twin, tw, th) ? twin : path;
+}
 
 std::string twinPath(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -169,12 +187,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
                              bool sizeOnly) {
     ImageInfo out;
     const Header base = header(path);
-    // A 1x file that already has a pixel for every screen pixel looks no worse than its
-    // twin scaled down, and a quarter of the memory (a 2560 x 1600 background is 16 MB).
-    const bool enoughPixels = base.exists && shownWidth > 0 && shownHeight > 0 &&
-                              shownWidth * scale <= float(base.width) * kTwinSlack &&
-                              shownHeight * scale <= float(base.height) * kTwinSlack;
-    if (scale >= 1.99f && !enoughPixels) {
+    if (twinWanted(base.exists, base.width, base.height, scale, shownWidth, shownHeight)) {
         const std::string twin = twinPath(path);
         const Header t = header(twin);
         if (t.exists) {

@@ -22,6 +22,11 @@ class ImageDecodes;
 // The "@2x" twin of a path: "a/b.jpg" -> "a/b@2x.jpg" (no extension: appended).
 std::string twinPath(const std::string& path);
 
+// The file a picture shown at `shownWidth` x `shownHeight` content units (0: its natural
+// size) is drawn from at the given content scale: the choice TextureCache::info makes, for
+// callers that start decoding before any renderer exists.
+std::string fileShown(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0);
+
 class TextureCache {
 public:
     struct Entry {
