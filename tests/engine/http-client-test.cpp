@@ -231,7 +231,7 @@ TEST(HttpAsync, SeveralTransfersAndAFailureEachCallBackOnce) {
     EXPECT_EQ(ok, 10);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(dir.count(), 10u);  // no temporary files left behind
-    EXPECT_EQ(readFile(dir.file("p7.jpg")), std::string(3000, 'J'));
+    EXPECT_EQ(readFile(dir.file("7-p.jpg")), std::string(3000, 'J'));
 }
 
 TEST(HttpAsync, DownloadReplacesTheFileOnlyForACompleteAnswer) {
