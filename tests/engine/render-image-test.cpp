@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/display.hpp"
+#include "engine/render/texture-cache.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -57,10 +58,15 @@ TEST(RenderImage, StretchedImageTakesTheTwinOnlyWhenTheScreenShowsMorePixelsThan
     for (const auto& c : cases) {
         auto img = display.newImageRect(pics.path, c.w, c.h);
         EXPECT_EQ(img->path, c.twin ? pics.dir.file("sky@2x.png") : pics.path) << c.w << "x" << c.h;
+        // the choice made before any renderer exists (pictures decoded at start-up) is the same
+        EXPECT_EQ(fileShown(pics.path, 2, c.w, c.h), img->path) << c.w << "x" << c.h;
         img->x = img->y = 50;
         r->draw(*img);
         EXPECT_EQ(read(*r).at(100, 100).g, c.twin ? 255 : 0) << c.w << "x" << c.h;
     }
+    EXPECT_EQ(fileShown(pics.path, 2), pics.dir.file("sky@2x.png"));  // at its natural size
+    EXPECT_EQ(fileShown(pics.path, 1.5f), pics.path);
+    EXPECT_EQ(fileShown(pics.dir.file("none.png"), 2), pics.dir.file("none.png"));  // no twin, no file
     // asking the size alone chooses nothing: the 1x pixels, whatever the scale
     const ImageInfo size = display.imageSize(pics.path);
     EXPECT_TRUE(size.loaded);
