@@ -115,8 +115,10 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         target_ = Bounds{0, 0, float(w), float(h)};
         // a whole-pixel shift: every vertex snaps to the pixel it would snap to on the target
         const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
+        ++groupRenders_;
         for (const auto& c : group.children())
             if (c) drawNode(*c, shifted, 1, false);
+        --groupRenders_;
         // what the texture holds, read once per render: most of it is opaque (placed
         // pieces) or clear, and only the rest needs blending each frame
         std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, true);

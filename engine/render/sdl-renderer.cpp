@@ -367,7 +367,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
 void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (!onTarget(t, img.localBounds(), 0)) return;  // mask-aware bounds
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_, groupRenders_ > 0) : nullptr;
     if (!tex) {
         placeholder(img, t, alpha);
         return;

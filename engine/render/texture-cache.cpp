@@ -67,6 +67,9 @@ constexpr long long kDecodedKeepFrames = 300;
 // A 1x file shown up to this much larger than its pixels still counts as sharp enough
 // (rounding of the content area to whole pixels).
 constexpr float kTwinSlack = 1.01f;
+// Pictures drawn only into cached groups are let go from this size on; smaller ones (the
+// outline images of pieces on the board) stay, since groups with them are drawn again often.
+constexpr std::size_t kBakedReleaseBytes = std::size_t(1) << 20;
 
 // Whether the "@2x" twin is the sharper choice: at a scale of 1.99 and more, unless a 1x
 // file already has a pixel for every screen pixel it covers (it looks no worse than its
@@ -208,12 +211,13 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
     return out;
 }
 
-const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame) {
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, bool intoCache) {
     if (path.empty()) return nullptr;
     frame_ = std::max(frame_, frame);
     auto it = entries_.find(path);
     if (it != entries_.end()) {
         it->second.lastUsed = frame;
+        it->second.shownDirectly = it->second.shownDirectly || !intoCache;
         return &it->second;
     }
     const auto f = failed_.find(path);
@@ -240,6 +244,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     e.opaque = opaque;
     e.bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
     e.lastUsed = frame;
+    e.shownDirectly = !intoCache;
     SDL_FreeSurface(surface);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // scaled pictures stay smooth
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -265,6 +270,18 @@ void TextureCache::trim(long long frame) {
     dropDecoded(false);
     // Early decodings nobody asked for by now (another twin was chosen) are let go.
     if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
+    // A large picture drawn only into cached groups (the background behind every scene) is
+    // held by their textures already: a second copy of its megabytes would only wait for
+    // the rare frame that draws such a group again.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.shownDirectly && it->second.bytes >= kBakedReleaseBytes) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
