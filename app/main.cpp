@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/start-up.hpp"
 #include "engine/render/image-decodes.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -57,9 +61,21 @@ bool keepSessionBusFromStarting() {
     return setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1) == 0;
 }
 
+// Pictures are decoded on worker threads, and the C library gives each thread that
+// allocates a heap of its own. A decoded picture freed on the main thread once its texture
+// exists goes back to the worker's heap, where its megabytes stay with the process unused:
+// the library returns a worker heap's free end only past a threshold that grows with every
+// large block freed. With one heap for every thread the main thread reuses them.
+void shareOneHeap() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    shareOneHeap();  // before any thread starts
     const ParseResult parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tilsora: %s\n", parsed.error.c_str());

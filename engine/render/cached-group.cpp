@@ -109,17 +109,18 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
         // the group's own picture is drawn whole, whatever covers it on the frame
         const Image* cover = std::exchange(cover_, nullptr);
+        ++groupRenders_;
         for (const auto& c : group.children())
             if (c) drawNode(*c, shifted, 1, false);
+        --groupRenders_;
         cover_ = cover;
         // what the texture holds, read once per render: most of it is opaque (placed
         // pieces) or clear, and only the rest needs blending each frame
-        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
-        cache.tiled = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
-        if (cache.tiled) {
-            PixelTiles tiles = pixelTiles(pixels, w, h, true);
-            cache.opaqueTiles = std::move(tiles.opaque);
-            cache.blendedTiles = std::move(tiles.blended);
+        std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, true);
+        cache.tiled = tiles.has_value();
+        if (tiles) {
+            cache.opaqueTiles = std::move(tiles->opaque);
+            cache.blendedTiles = std::move(tiles->blended);
         }
         SDL_SetRenderTarget(renderer_, previous);
         target_ = savedTarget;

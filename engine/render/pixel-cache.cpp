@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/render/sdl-renderer.hpp"
 
@@ -17,62 +18,74 @@ constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
 constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
 constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn
 
+// The tiles of one strip of rows: `strip` holds rows y0 .. y1 - 1, packed.
+void addStripTiles(const Uint32* strip, int w, int y0, int y1, bool separateOpaque, std::vector<char>& kind,
+                   PixelTiles& out) {
+    auto alpha = [&](int x, int y) { return strip[std::size_t(y - y0) * std::size_t(w) + std::size_t(x)] >> 24; };
+    enum : char { kClear, kPartial, kOpaque };
+    kind.resize(static_cast<std::size_t>(w));  // every column is set below
+    for (int x = 0; x < w; ++x) {
+        bool any = false, all = true;
+        for (int y = y0; y < y1; ++y) {
+            const Uint32 a = alpha(x, y);
+            any = any || a > 0;
+            all = all && a == 255;
+        }
+        kind[std::size_t(x)] = !any ? kClear : (all && separateOpaque ? kOpaque : kPartial);
+    }
+    // short opaque runs are blended with what lies beside them
+    for (int x = 0; x < w;) {
+        int end = x;
+        while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
+        if (end - x < kMinOpaque)
+            for (int k = x; k < end; ++k) kind[std::size_t(k)] = kPartial;
+        x = end > x ? end : x + 1;
+    }
+    for (int x = 0; x < w;) {
+        const char k = kind[std::size_t(x)];
+        if (k == kClear) {
+            ++x;
+            continue;
+        }
+        int last = x, end = x + 1;
+        if (k == kOpaque) {
+            while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
+            last = end - 1;
+            out.opaque.push_back(SDL_Rect{x, y0, end - x, y1 - y0});
+            x = end;
+            continue;
+        }
+        while (end < w && kind[std::size_t(end)] != kOpaque && end - last <= kGapColumns) {
+            if (kind[std::size_t(end)] != kClear) last = end;
+            ++end;
+        }
+        int top = y1, bottom = y0;
+        for (int y = y0; y < y1; ++y)
+            for (int c = x; c <= last; ++c)
+                if (alpha(c, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                    break;
+                }
+        out.blended.push_back(SDL_Rect{x, top, last + 1 - x, bottom - top});
+        x = last + 1;
+    }
+}
+
 }  // namespace
 
-PixelTiles pixelTiles(const std::vector<Uint32>& pixels, int w, int h, bool separateOpaque) {
+std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool separateOpaque) {
     PixelTiles out;
-    if (w <= 0 || h <= 0 || pixels.size() < std::size_t(w) * std::size_t(h)) return out;
-    auto alpha = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24; };
-    enum : char { kClear, kPartial, kOpaque };
-    std::vector<char> kind(static_cast<std::size_t>(w));
+    if (w <= 0 || h <= 0) return out;
+    // a strip at a time: a whole-screen target read at once would be another 4 MB
+    std::vector<Uint32> strip(std::size_t(w) * kStripRows);
+    std::vector<char> kind;
     for (int y0 = 0; y0 < h; y0 += kStripRows) {
         const int y1 = std::min(h, y0 + kStripRows);
-        for (int x = 0; x < w; ++x) {
-            bool any = false, all = true;
-            for (int y = y0; y < y1; ++y) {
-                const Uint32 a = alpha(x, y);
-                any = any || a > 0;
-                all = all && a == 255;
-            }
-            kind[std::size_t(x)] = !any ? kClear : (all && separateOpaque ? kOpaque : kPartial);
-        }
-        // short opaque runs are blended with what lies beside them
-        for (int x = 0; x < w;) {
-            int end = x;
-            while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
-            if (end - x < kMinOpaque)
-                for (int k = x; k < end; ++k) kind[std::size_t(k)] = kPartial;
-            x = end > x ? end : x + 1;
-        }
-        for (int x = 0; x < w;) {
-            const char k = kind[std::size_t(x)];
-            if (k == kClear) {
-                ++x;
-                continue;
-            }
-            int last = x, end = x + 1;
-            if (k == kOpaque) {
-                while (end < w && kind[std::size_t(end)] == kOpaque) ++end;
-                last = end - 1;
-                out.opaque.push_back(SDL_Rect{x, y0, end - x, y1 - y0});
-                x = end;
-                continue;
-            }
-            while (end < w && kind[std::size_t(end)] != kOpaque && end - last <= kGapColumns) {
-                if (kind[std::size_t(end)] != kClear) last = end;
-                ++end;
-            }
-            int top = y1, bottom = y0;
-            for (int y = y0; y < y1; ++y)
-                for (int c = x; c <= last; ++c)
-                    if (alpha(c, y)) {
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y + 1);
-                        break;
-                    }
-            out.blended.push_back(SDL_Rect{x, top, last + 1 - x, bottom - top});
-            x = last + 1;
-        }
+        const SDL_Rect rows{0, y0, w, y1 - y0};
+        if (SDL_RenderReadPixels(renderer, &rows, SDL_PIXELFORMAT_ARGB8888, strip.data(), w * 4) != 0)
+            return std::nullopt;
+        addStripTiles(strip.data(), w, y0, y1, separateOpaque, kind, out);
     }
     return out;
 }
@@ -180,11 +193,9 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
-        std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
-        const bool read =
-            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
         SDL_SetRenderTarget(renderer_, previous);
-        if (!read) {
+        if (!tiles) {
             SDL_DestroyTexture(target);
             return false;
         }
@@ -194,7 +205,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         made.texture = target;
         made.left = left;
         made.top = top;
-        made.tiles = pixelTiles(pixels, w, h, false).blended;
+        made.tiles = std::move(tiles->blended);
         it = bandCaches_.find(key);
     }
     BandCache& cache = it->second;
@@ -238,14 +249,10 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
         SDL_SetTextureAlphaMod(texture, 255);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-        std::vector<Uint32> pixels;
-        bool read = true;
-        if (!opaque) {
-            pixels.resize(std::size_t(w) * std::size_t(h));
-            read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
-        }
+        std::optional<PixelTiles> tiles;
+        if (!opaque) tiles = targetTiles(renderer_, w, h, true);
         SDL_SetRenderTarget(renderer_, previous);
-        if (!read) {
+        if (!opaque && !tiles) {
             SDL_DestroyTexture(target);
             return false;
         }
@@ -254,9 +261,8 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
         if (opaque) {
             made.opaqueTiles.push_back(SDL_Rect{0, 0, w, h});
         } else {
-            PixelTiles tiles = pixelTiles(pixels, w, h, true);
-            made.opaqueTiles = std::move(tiles.opaque);
-            made.blendedTiles = std::move(tiles.blended);
+            made.opaqueTiles = std::move(tiles->opaque);
+            made.blendedTiles = std::move(tiles->blended);
         }
         it = scaledCaches_.find(key);
     }

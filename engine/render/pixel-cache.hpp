@@ -3,6 +3,7 @@
 // scaled images, and the tiles such textures are shown by.
 #include <SDL2/SDL_render.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/display/display-object.hpp"
@@ -18,13 +19,14 @@ namespace engine {
 void appendBand(Mesh& mesh, const Affine& toPixels, const Bounds& rect, const Mask& band, Vec2 centre, float scaleX,
                 float scaleY, SDL_Color color, int texelsX = 0, int texelsY = 0);
 
-// The parts of an ARGB image (w x h, rows packed) worth drawing, as rectangles that never
-// overlap: rows are taken in strips, each strip cut into runs of columns holding ink, each
-// run trimmed to its rows. With `separateOpaque`, runs of columns opaque over the whole
-// strip come apart, so they can be copied instead of blended.
+// The parts of the renderer's current target (w x h pixels) worth drawing, as rectangles
+// that never overlap: rows are read back and taken in strips, each strip cut into runs of
+// columns holding ink, each run trimmed to its rows. With `separateOpaque`, runs of columns
+// opaque over the whole strip come apart, so they can be copied instead of blended.
+// Nothing when the target cannot be read.
 struct PixelTiles {
     std::vector<SDL_Rect> opaque, blended;
 };
-PixelTiles pixelTiles(const std::vector<Uint32>& argb, int w, int h, bool separateOpaque);
+std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool separateOpaque);
 
 }  // namespace engine

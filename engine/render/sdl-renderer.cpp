@@ -351,7 +351,7 @@ Bounds SdlRenderer::imageBounds(ObjectEntry& e, const Image& img) {
 
 const TextureCache::Entry* SdlRenderer::texture(ObjectEntry& e, const Image& img) {
     if (!textures_) return nullptr;
-    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture);
+    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture, groupRenders_ > 0);
 }
 
 const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color,
@@ -520,7 +520,7 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
     if (alpha < 1) return nullptr;  // a see-through subtree hides nothing
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
-        if (dynamic_cast<const CachedGroup*>(&obj)) return nullptr;  // drawn as one picture
+        if (static_cast<const Group&>(obj).keepsPicture()) return nullptr;  // drawn as one picture
         const auto& children = static_cast<const Group&>(obj).children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (*it)

@@ -203,6 +203,7 @@ private:
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
+    int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;

@@ -67,6 +67,9 @@ constexpr long long kDecodedKeepFrames = 300;
 // A 1x file shown up to this much larger than its pixels still counts as sharp enough
 // (rounding of the content area to whole pixels).
 constexpr float kTwinSlack = 1.01f;
+// Pictures drawn only into cached groups are let go from this size on; smaller ones (the
+// outline images of pieces on the board) stay, since groups with them are drawn again often.
+constexpr std::size_t kBakedReleaseBytes = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -210,12 +213,13 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
     return out;
 }
 
-const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame) {
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, bool intoCache) {
     if (path.empty()) return nullptr;
     frame_ = std::max(frame_, frame);
     auto it = entries_.find(path);
     if (it != entries_.end()) {
         it->second.lastUsed = frame;
+        it->second.shownDirectly = it->second.shownDirectly || !intoCache;
         return &it->second;
     }
     const auto f = failed_.find(path);
@@ -242,6 +246,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     e.opaque = opaque;
     e.bytes = std::size_t(surface->w) * std::size_t(surface->h) * 4;
     e.lastUsed = frame;
+    e.shownDirectly = !intoCache;
     SDL_FreeSurface(surface);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // scaled pictures stay smooth
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -250,18 +255,21 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     return &(entries_[path] = e);
 }
 
-const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, Remembered& kept) {
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, Remembered& kept,
+                                             bool intoCache) {
     if (kept.entry && kept.generation == generation_ && kept.path == path) {
         // an entry of this cache, not let go since: as get finds it
         frame_ = std::max(frame_, frame);
-        const_cast<Entry*>(kept.entry)->lastUsed = frame;
+        Entry* e = const_cast<Entry*>(kept.entry);
+        e->lastUsed = frame;
+        e->shownDirectly = e->shownDirectly || !intoCache;
         return kept.entry;
     }
     if (kept.path != path || !kept.entry) {
         kept.path = path;
         kept.pathHash = std::hash<std::string>{}(path);
     }
-    kept.entry = get(path, frame);
+    kept.entry = get(path, frame, intoCache);
     kept.generation = generation_;
     return kept.entry;
 }
@@ -283,6 +291,19 @@ void TextureCache::trim(long long frame) {
     dropDecoded(false);
     // Early decodings nobody asked for by now (another twin was chosen) are let go.
     if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
+    // A large picture drawn only into cached groups (the background behind every scene) is
+    // held by their textures already: a second copy of its megabytes would only wait for
+    // the rare frame that draws such a group again.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.shownDirectly && it->second.bytes >= kBakedReleaseBytes) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+            ++generation_;
+        } else {
+            ++it;
+        }
+    }
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)

@@ -36,6 +36,7 @@ public:
         bool opaque = false;        // no alpha channel: may be drawn without blending
         std::size_t bytes = 0;
         long long lastUsed = 0;     // frame number
+        bool shownDirectly = false;  // drawn somewhere other than into a cached group's texture
     };
 
     TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes = std::size_t(384) << 20);
@@ -53,7 +54,8 @@ public:
     ImageInfo info(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0,
                    bool sizeOnly = false);
     // The texture for a file, decoded on first use; nullptr when it cannot be read.
-    const Entry* get(const std::string& path, long long frame);
+    // `intoCache`: drawn only into a cached group's texture, which keeps the pixels.
+    const Entry* get(const std::string& path, long long frame, bool intoCache = false);
     // What a caller keeps of its last lookup, to find the same entry again without hashing
     // the path: good while no texture has been let go since.
     struct Remembered {
@@ -63,8 +65,10 @@ public:
         std::uint64_t generation = 0;
     };
     // As get, through what `kept` remembers (and remembering this lookup in it).
-    const Entry* get(const std::string& path, long long frame, Remembered& kept);
-    // Releases least recently used textures beyond the budget (never those of this frame).
+    const Entry* get(const std::string& path, long long frame, Remembered& kept, bool intoCache = false);
+    // Releases least recently used textures beyond the budget (never those of this frame),
+    // and large textures that were only ever drawn into cached groups: the groups hold their
+    // pixels, and a group drawn again (a new window size) decodes its file again.
     void trim(long long frame);
     void clear();
 

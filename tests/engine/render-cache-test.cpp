@@ -95,6 +95,61 @@ TEST(RenderCache, CachedGroupShowsWhatItsChildrenDraw) {
 
 // A large translucent image stretched over the screen (the board's frame) is kept at its
 // drawn size: its opaque half stays opaque, its translucent half blends once, not twice.
+// A large picture drawn only into a cached group (the background behind every scene) is
+// held by the group's texture alone; drawn anywhere else, or small, it stays a texture. A
+// group drawn again reads its file again and shows the same pixels.
+TEST(RenderCache, LargePictureDrawnOnlyIntoACachedGroupIsHeldByTheGroupAlone) {
+    TempDir dir;
+    const std::string large = dir.file("large.jpg"), small = dir.file("small.png");
+    writePicture(large, 800, 600, [](int x, int y) { return 0xFF000000u | Uint32(x % 256) << 16 | Uint32(y % 256) << 8; });
+    writeSolid(small, 64, 64, 0xFF20A050u);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool alsoDirect;
+        int texturesLeft;
+    } cases[] = {{"large, only in the group", large, false, 0},
+                 {"large, also shown directly", large, true, 1},
+                 {"small, only in the group", small, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // drawn plainly and through the cache, each by a renderer of its own
+        struct Scene {
+            std::unique_ptr<Renderer> r = offscreen(400, 300, 800, 600);
+            Display display{*r};
+            std::shared_ptr<Group> stage = display.newGroup();
+            std::shared_ptr<Image> img;
+        };
+        auto build = [&](Scene& s, std::shared_ptr<Group> layer) {
+            s.img = s.display.newImageRect(c.path, 400, 300);
+            s.img->x = 200;
+            s.img->y = 150;
+            layer->insert(s.img);
+            s.stage->insert(layer);
+            if (c.alsoDirect) {
+                auto again = s.display.newImageRect(c.path, 40, 30);
+                again->x = again->y = 50;
+                s.stage->insert(again);
+            }
+        };
+        Scene plain, cached;
+        build(plain, std::make_shared<Group>());
+        build(cached, std::make_shared<CachedGroup>());
+        plain.r->draw(*plain.stage);
+        cached.r->draw(*cached.stage);
+        EXPECT_EQ(read(*cached.r).argb, read(*plain.r).argb);
+        cached.r->draw(*cached.stage);
+        EXPECT_EQ(cached.r->textureCount(), c.texturesLeft);
+        EXPECT_EQ(read(*cached.r).argb, read(*plain.r).argb);
+        // moved: the group's texture is drawn again from the file
+        plain.img->x = cached.img->x = 210;
+        plain.r->draw(*plain.stage);
+        cached.r->draw(*cached.stage);
+        EXPECT_EQ(read(*cached.r).argb, read(*plain.r).argb);
+        EXPECT_EQ(cached.r->textureCount(), c.texturesLeft);
+    }
+}
+
 TEST(RenderCache, LargeScaledImageKeepsItsColoursAndPlace) {
     TempDir dir;
     const std::string frame = dir.file("frame.png"), backdrop = dir.file("backdrop.png");
