@@ -19,9 +19,11 @@ ViewTransform ViewTransform::fit(float contentWidth, float contentHeight, int pi
         return v;
     }
     v.scale = std::min(float(pixelWidth) / contentWidth, float(pixelHeight) / contentHeight);
-    // whole-pixel margins keep the content grid on the pixel grid
-    v.offsetX = std::floor((float(pixelWidth) - contentWidth * v.scale) / 2);
-    v.offsetY = std::floor((float(pixelHeight) - contentHeight * v.scale) / 2);
+    // Centred exactly, as the screen edges the game lays out with are: margins rounded to
+    // whole pixels would leave the far edge's last row or column of the screen unpainted
+    // by anything sized to those edges. Vertices still snap to whole pixels as they are drawn.
+    v.offsetX = (float(pixelWidth) - contentWidth * v.scale) / 2;
+    v.offsetY = (float(pixelHeight) - contentHeight * v.scale) / 2;
     return v;
 }
 

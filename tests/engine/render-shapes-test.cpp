@@ -15,8 +15,8 @@ TEST(RenderView, FitScalesUniformlyAndCentres) {
         {480, 320, 960, 640, 2, 0, 0},
         {480, 320, 1000, 640, 2, 20, 0},    // wider screen: margins left and right
         {480, 320, 960, 800, 2, 0, 80},     // taller screen: margins above and below
-        {570, 320, 1920, 1080, 1920.0f / 570, 0, 1},  // a sliver of a margin, in whole pixels
-        {480, 360, 1136, 640, 640.0f / 360, 141, 0},
+        {570, 320, 1920, 1080, 1920.0f / 570, 0, (1080 - 320 * (1920.0f / 570)) / 2},  // a sliver of a margin
+        {480, 360, 1136, 640, 640.0f / 360, (1136 - 480 * (640.0f / 360)) / 2, 0},
     };
     for (const auto& c : cases) {
         const ViewTransform v = ViewTransform::fit(c.cw, c.ch, c.pw, c.ph);
@@ -49,6 +49,25 @@ TEST(RenderShapes, MarginsStayBlackAndRectFillsItsPixels) {
     EXPECT_EQ(p.at(130, 100).b, 255);  // one past the right edge
     EXPECT_EQ(p.at(120, 120).b, 255);  // one past the bottom edge
     EXPECT_EQ(p.count([](Rgba c) { return c.r == 255; }), 20 * 40);
+}
+
+// A rectangle spanning the screen's edges in content units (the wood behind every scene,
+// the dimming sheets) paints every pixel of a screen whose margins are fractions of a pixel.
+TEST(RenderShapes, ARectToTheScreenEdgesCoversEveryRowAndColumn) {
+    for (const auto& [pw, ph] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1000, 601}}) {
+        auto r = offscreen(570, 320, pw, ph);
+        ASSERT_TRUE(r);
+        const ViewTransform& v = r->view();
+        auto screen = std::make_shared<Rect>(float(pw) / v.scale, float(ph) / v.scale);
+        screen->setReferencePoint(ReferencePoint::TopLeft);
+        // the content area centred on the screen: edges half the spare room outside it
+        screen->x = -(float(pw) / v.scale - 570) / 2;
+        screen->y = -(float(ph) / v.scale - 320) / 2;
+        screen->fill = {0, 0, 255, 255};
+        r->draw(*screen);
+        const Pixels p = read(*r);
+        EXPECT_EQ(p.count([](Rgba c) { return c.b == 255; }), pw * ph) << pw << "x" << ph;
+    }
 }
 
 TEST(RenderShapes, NestedRotationAndNonUniformScaleAreExact) {
