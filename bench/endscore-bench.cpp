@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/start-up.hpp"
-#include "engine/testing/harness.hpp"
+#include "bench/started-app.hpp"
 #include "game/class-board.hpp"
 #include "game/class-piece.hpp"
 #include "game/class-sidemenu.hpp"
@@ -18,30 +17,11 @@ using namespace tilsora;
 
 namespace {
 
-struct Finished {
-    std::unique_ptr<engine::Harness> harness;
-    std::unique_ptr<App> app;
+struct Finished : StartedApp {
     GameScene* game = nullptr;
     nlohmann::json result;
 
     Finished() {
-        engine::HarnessOptions ho;
-        ho.contentWidth = 570;
-        ho.contentHeight = 320;
-        ho.pixelWidth = 1280;
-        ho.pixelHeight = 720;
-        harness = std::make_unique<engine::Harness>(ho);
-        engine::SystemConfig sc;
-        sc.documentsDirectory = harness->documentsDir().string();
-        sc.resourcesDirectory = TILSORA_RESOURCES_DIR;
-        sc.temporaryDirectory = harness->temporaryDir().string();
-        sc.cachesDirectory = harness->cachesDir().string();
-        sc.screenWidth = 1280;
-        sc.screenHeight = 720;
-        sc.appVersion = "1.0";
-        sc.language = "en";
-        app = startUp(CommandLine{}, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
-        harness->advance(100);
         app->settings->set("settings", "difficulty", 1);
         engine::SceneOptions o;
         o.params.values = {{"name", "Animals01"}, {"sys", "resources"}};

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/start-up.hpp"
-#include "engine/testing/harness.hpp"
+#include "bench/started-app.hpp"
 #include "game/game-initialize.hpp"
 
 using namespace tilsora;
@@ -17,38 +16,14 @@ namespace {
 
 constexpr int kHardId = 3;
 
-struct Started {
-    std::unique_ptr<engine::Harness> harness;
-    std::unique_ptr<App> app;
+struct Started : StartedApp {
     Started() {
-        engine::HarnessOptions ho;
-        ho.contentWidth = 570;
-        ho.contentHeight = 320;
-        ho.pixelWidth = 1280;
-        ho.pixelHeight = 720;
-        harness = std::make_unique<engine::Harness>(ho);
-        CommandLine options;
-        engine::SystemConfig sc;
-        sc.documentsDirectory = harness->documentsDir().string();
-        sc.resourcesDirectory = TILSORA_RESOURCES_DIR;
-        sc.temporaryDirectory = harness->temporaryDir().string();
-        sc.cachesDirectory = harness->cachesDir().string();
-        sc.screenWidth = 1280;
-        sc.screenHeight = 720;
-        sc.appVersion = "1.0";
-        sc.language = "en";
-        app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
-        harness->advance(100);
         app->settings->set("settings", "difficulty", kHardId);
         // the 2048 x 1152 twin of a built-in picture, as a picture of its own
         const fs::path dir = harness->documentsDir() / "images/puzzleImages";
         fs::create_directories(dir);
         fs::copy_file(fs::path(TILSORA_RESOURCES_DIR) / "images/puzzleImages/Animals01@2x.jpg", dir / "Big.jpg",
                       fs::copy_options::overwrite_existing);
-    }
-    ~Started() {
-        harness.reset();
-        app.reset();
     }
     // A copy under a new name: the texture cache knows no such path, so it is decoded again.
     std::string copy(int n) {
