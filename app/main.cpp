@@ -97,6 +97,15 @@ int main(int argc, char** argv) {
     const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
                                                                   float(screen.content.height),
                                                                   screen.pixelWidth, screen.pixelHeight);
+    // The environment is set before any worker starts: adding a variable may move the
+    // environment while another thread reads it (a decoder asking for its options).
+    if (options.headless) {
+        // Offscreen drawing needs no display; stay silent unless a device is asked for.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    const bool busKept = keepSessionBusFromStarting();
+
     // The first frame's pictures decode while the video system and the renderer start
     // (a window's renderer can take a good tenth of a second), each as the file the
     // renderer will pick for its size on this screen.
@@ -104,12 +113,6 @@ int main(int argc, char** argv) {
     for (const FirstFrameImage& image : firstFrameImages(screen))
         decodes->start(engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height));
 
-    if (options.headless) {
-        // Offscreen drawing needs no display; stay silent unless a device is asked for.
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-    const bool busKept = keepSessionBusFromStarting();
     const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (started != 0) {
