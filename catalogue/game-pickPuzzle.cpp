@@ -442,8 +442,9 @@ void PickPuzzleScene::headerUp() {
 }
 
 void PickPuzzleScene::headerBack() {
-    if (!header_ || header_->y >= headerHome_) return;
-    app_.runtime.transitions().cancelAll(header_.get());
+    if (!header_) return;
+    const bool rising = app_.runtime.transitions().cancelAll(header_.get()) > 0;
+    if (!rising && header_->y >= headerHome_) return;
     header_->y = headerHome_;
     header_->alpha = 0;
     engine::TransitionParams tp;

@@ -41,7 +41,10 @@ public:
     void firstDifficulty(engine::Group& window);
 
     // The window on show, if any (removed when a touch ends anywhere).
-    engine::GroupPtr window() const { return window_.lock(); }
+    engine::GroupPtr window() const {
+        auto w = window_.lock();
+        return w && w->parent() ? w : nullptr;
+    }
 
 private:
     engine::GroupPtr makeWindow(engine::Group& host);
