@@ -95,6 +95,7 @@ void OpeningScene::startLeaving() {
     glide.xScale = glide.yScale = 0.5f * s;
     glide.time = 1000;
     glide.delay = 700;
+    glide.easing = engine::easing::inOutQuad;
     glide.onComplete = [this] {
         if (background_) background_->removeSelf();
         if (byLine_) byLine_->removeSelf();
