@@ -84,6 +84,27 @@ void BM_MenuBuildUntilFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuBuildUntilFirstFrame)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The same until the piles have faded in (400 ms of 16 ms frames): the first frame draws
+// them transparent, so the pictures of the first screen are decoded in the frames after it.
+void BM_MenuBuildUntilShown(benchmark::State& state) {
+    const int photos = int(state.range(0));
+    photoFixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            StartedApp s;
+            storePhotos(s.harness->documentsDir(), photos);
+            state.ResumeTiming();
+            s.app->runtime.scenes().gotoScene(kPickPuzzleScene);
+            s.harness->step();
+            for (int i = 0; i < 26; ++i) s.harness->advance(16);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MenuBuildUntilShown)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 // A finger dragging the row between two screens, one 16 ms frame per step; every frame
 // moves the whole row.
 void BM_MenuDragFrame(benchmark::State& state) {
@@ -111,22 +132,26 @@ void BM_MenuOpeningHandOver(benchmark::State& state) {
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        StartedApp s;
-        auto& scenes = s.app->runtime.scenes();
-        auto* opening = dynamic_cast<OpeningScene*>(scenes.find(kOpeningSceneName));
-        while (opening && !opening->leaving()) s.harness->advance(16);
-        state.ResumeTiming();
-        while (scenes.currentName() != kPickPuzzleScene || scenes.busy()) {
-            const long long before = s.app->runtime.framesDrawn();
-            const auto t0 = std::chrono::steady_clock::now();
-            s.harness->advance(16);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            ++steps;
-            frames += s.app->runtime.framesDrawn() > before ? 1 : 0;
-            late += ms > 16 ? 1 : 0;
-            worst = std::max(worst, ms);
+        {
+            StartedApp s;
+            auto& scenes = s.app->runtime.scenes();
+            auto* opening = dynamic_cast<OpeningScene*>(scenes.find(kOpeningSceneName));
+            while (opening && !opening->leaving()) s.harness->advance(16);
+            state.ResumeTiming();
+            while (scenes.currentName() != kPickPuzzleScene || scenes.busy()) {
+                const long long before = s.app->runtime.framesDrawn();
+                const auto t0 = std::chrono::steady_clock::now();
+                s.harness->advance(16);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                ++steps;
+                frames += s.app->runtime.framesDrawn() > before ? 1 : 0;
+                late += ms > 16 ? 1 : 0;
+                worst = std::max(worst, ms);
+            }
+            state.PauseTiming();
         }
-        state.PauseTiming();
+        state.ResumeTiming();
     }
     state.counters["steps"] = double(steps) / double(state.iterations());
     state.counters["frames"] = double(frames) / double(state.iterations());
