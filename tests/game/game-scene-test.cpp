@@ -191,7 +191,7 @@ TEST(GameScene, BackKeyAsksAndOnlyOkLeaves) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0]["type"], "backButton");
     EXPECT_EQ(left[0]["img"], "Animals01");
-    EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), "game-pickPuzzle");
 }
 
 TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
