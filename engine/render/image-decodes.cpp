@@ -10,7 +10,8 @@ namespace engine {
 
 SDL_Surface* inTextureFormat(SDL_Surface* s, std::uint32_t opaqueFormat, std::uint32_t alphaFormat) {
     if (!s || s->format->palette || SDL_HasColorKey(s)) return s;
-    const bool alpha = s->format->Amask != 0;
+    // a picture marked not to blend is opaque even in a format with alpha
+    const bool alpha = !isOpaque(s);
     const std::uint32_t want = alpha ? alphaFormat : opaqueFormat;
     if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want) return s;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, want, 0);
