@@ -1,9 +1,9 @@
 #include "engine/render/texture-cache.hpp"
 
 #include "engine/render/image-decodes.hpp"
+#include "engine/render/scaled-decode.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,37 +27,6 @@ long long fileStamp(const std::string& path) {
     return (long long)t.time_since_epoch().count();
 }
 
-// Reads the pixel size from a PNG or JPEG header without decoding the picture.
-bool readHeaderSize(const std::string& path, int& w, int& h) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::vector<unsigned char> buf(64 * 1024);
-    const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
-    std::fclose(f);
-    auto be16 = [&](std::size_t i) { return int(buf[i]) << 8 | int(buf[i + 1]); };
-    if (n >= 24 && buf[0] == 0x89 && buf[1] == 'P' && buf[2] == 'N' && buf[3] == 'G') {
-        w = be16(16) << 16 | be16(18);
-        h = be16(20) << 16 | be16(22);
-        return w > 0 && h > 0;
-    }
-    if (n >= 4 && buf[0] == 0xFF && buf[1] == 0xD8) {
-        std::size_t i = 2;
-        while (i + 9 < n) {
-            if (buf[i] != 0xFF) return false;
-            const int marker = buf[i + 1];
-            if (marker == 0xFF) { ++i; continue; }  // fill byte
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                h = be16(i + 5);
-                w = be16(i + 7);
-                return w > 0 && h > 0;
-            }
-            i += 2 + std::size_t(be16(i + 2));
-        }
-    }
-    return false;
-}
-
 // Decodings under way at once: start-up and a game ask for a handful of files together;
 // more threads would only compete for the same cores.
 constexpr std::size_t kMaxDecodingAhead = 4;
@@ -77,16 +46,13 @@ TextureCache::Header TextureCache::readHeader(const std::string& path, long long
     Header h;
     h.stamp = stamp;
     if (stamp == -1) return h;
-    h.exists = readHeaderSize(path, h.width, h.height);
-    if (!h.exists) {
-        // another format, or a header we do not parse: ask the decoder
-        if (SDL_Surface* s = IMG_Load(path.c_str())) {
-            h.exists = true;
-            h.width = s->w;
-            h.height = s->h;
-            SDL_FreeSurface(s);
-        }
-    }
+    // A picture whose header claims more pixels than allowed is treated as one that cannot be
+    // read: it is never decoded, and whoever asks for its size learns it is not there.
+    const auto header = readPictureHeader(path);
+    if (!header || (long long)header->width * header->height > kPictureMaxPixels) return h;
+    h.exists = true;
+    h.width = header->width;
+    h.height = header->height;
     return h;
 }
 
@@ -156,10 +122,10 @@ void TextureCache::decodeAhead(const std::string& path) {
     auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
         early_ ? early_->take(path) : std::nullopt);
     try {
-        // IMG_Load reads and decodes one file with its own state: safe beside the main
-        // thread. Textures are made on the main thread only, in get().
+        // A decode reads one file with its own state: safe beside the main thread. Textures
+        // are made on the main thread only, in get().
         d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_, early] {
-            SDL_Surface* s = inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), o, a);
+            SDL_Surface* s = inTextureFormat(*early ? (*early)->get() : decodePictureScaled(path, 0, 0), o, a);
             SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
             return s;
         });
@@ -230,7 +196,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
         surface = d->second.surface.get();
         decoding_.erase(d);
     } else {
-        surface = inTextureFormat(IMG_Load(path.c_str()), opaqueFormat_, alphaFormat_);
+        surface = inTextureFormat(decodePictureScaled(path, 0, 0), opaqueFormat_, alphaFormat_);
     }
     const bool opaque = surface && isOpaque(surface);
     SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
