@@ -59,6 +59,8 @@ void ImageDecodes::start(const std::string& path) {
     }
 }
 
+bool ImageDecodes::started(const std::string& path) const { return running_.count(keyOf(path)) > 0; }
+
 std::optional<std::future<SDL_Surface*>> ImageDecodes::take(const std::string& path) {
     const auto it = running_.find(keyOf(path));
     if (it == running_.end()) return std::nullopt;
