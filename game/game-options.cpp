@@ -70,7 +70,8 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
         const engine::ImageInfo size = display->imageSize(file);
         if (size.loaded && size.width > 0 && size.height > 0) {
             const float scale = pause_screen::kPictureFill * std::min(H / float(size.height), W / float(size.width));
-            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height));
+            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height),
+                                             engine::ImageDecode::Whole);
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";
