@@ -307,8 +307,8 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     screen.centerX = float(app_.globals.CENTER_X > 0 ? app_.globals.CENTER_X : W / 2);
     screen.centerY = float(app_.globals.CENTER_Y > 0 ? app_.globals.CENTER_Y : H / 2);
     screen.isAndroid = in.isAndroid;
-    // One menu screen per content width: the piles lie in content units.
-    screen.width = W;
+    // Screens lie a whole screen width apart, so a band beside the content area never
+    // shows the next screen's piles.
     slideView_ = SlideView::New(rt, screen, nullptr, std::nullopt, 1);
     view.insert(slideView_);
     for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), int(k) == categoryNumber_);
