@@ -10,6 +10,8 @@
 #include "game/game-options.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
+#include "progress/game-about.hpp"
+#include "progress/game-config.hpp"
 #include "progress/library-money.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -43,6 +45,8 @@ void registerScenes(App& app) {
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
     scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
+    scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
+    scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
 }
 
 namespace {

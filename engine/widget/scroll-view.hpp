@@ -1,7 +1,9 @@
 #pragma once
 // A vertical scrolling area: drag to scroll, momentum after release, pulled back with a
-// bounce when scrolled past either end. Children go into content(). A child that took a
-// touch can hand it over with takeFocus(event) once the drag turns out to be a scroll.
+// bounce when scrolled past either end; the mouse wheel and a touchpad's two-finger scroll
+// move it too. What it holds is cut to its rectangle, on screen and for touches. Children
+// go into content(). A child that took a touch can hand it over with takeFocus(event) once
+// the drag turns out to be a scroll.
 #include <memory>
 
 #include "engine/widget/widget-context.hpp"
@@ -12,6 +14,8 @@ struct ScrollViewOptions {
     float left = 0, top = 0, width = 300, height = 200;
     float scrollHeight = 0;  // height of the content; 0: measured from the content's bounds
     float friction = 0.95f;  // velocity kept per 16 ms of coasting
+    float wheelStep = 0;     // content units per wheel step; 0: a tenth of the height
+    bool clip = true;        // cut the content to the area
 };
 
 class ScrollView : public Group {
@@ -33,6 +37,7 @@ public:
 
 private:
     bool handle(TouchEvent& e);
+    bool wheel(const WheelEvent& e);
     void coast(double now);
     void stopCoasting();
     WidgetContext ctx_;
