@@ -209,7 +209,7 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     back_->xScale *= 0.8f;
     back_->yScale *= 0.8f;
     back_->x = 0.05f * W;
-    back_->y = 0.93f * H;
+    back_->y = bottom - 0.07f * H;  // on the screen's bottom edge, as the list reaches it
     view.insert(back_);
 }
 

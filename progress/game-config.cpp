@@ -269,12 +269,14 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
     const Globals& g = app_.globals;
     const float top = float(g.TOP_Y), bottom = float(g.BOTTOM_Y), left = float(g.LEFT_X), right = float(g.RIGHT_X);
 
+    // Everything hangs from the screen's top edge and the back button stands on its bottom
+    // edge, so a screen taller than the content area shows no empty band above the bar.
     // The list starts right under the title bar, its first line 0.2 H from the top, and
     // reaches the bottom of the screen; what scrolls up is cut at the bar's lower edge.
     listWidth_ = 0.6f * W_;
     engine::ScrollViewOptions so;
     so.left = 0.2f * W_;
-    so.top = 0.15f * H_;
+    so.top = top + 0.15f * H_;
     so.width = listWidth_;
     so.height = bottom - so.top;
     list_ = engine::ScrollView::create(rt.widgets(), so);
@@ -296,7 +298,7 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
         list_->scrollTo(params.values["yScroll"].get<float>());
 
     // The title bar lies over the list.
-    auto bar = display->newRect(right - left, 0.15f * H_ - top, config_scene::kBarGrey);
+    auto bar = display->newRect(right - left, 0.15f * H_, config_scene::kBarGrey);
     bar->setReferencePoint(engine::ReferencePoint::TopLeft);
     bar->x = left;
     bar->y = top;
@@ -305,12 +307,12 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
     auto shadow = text(tr("Config_Title"), 28 * s_, config_scene::kBlack, true);
     shadow->setReferencePoint(engine::ReferencePoint::TopLeft);
     shadow->x = 0.05f * W_ - 1;
-    shadow->y = 0.05f * H_ - 1;
+    shadow->y = top + 0.05f * H_ - 1;
     view.insert(shadow);
     auto title = text(tr("Config_Title"), 28 * s_, config_scene::kWhite, true);
     title->setReferencePoint(engine::ReferencePoint::TopLeft);
     title->x = 0.05f * W_;
-    title->y = 0.05f * H_;
+    title->y = top + 0.05f * H_;
     title->name = "title";
     view.insert(title);
 
@@ -324,7 +326,7 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
     back_->xScale *= 0.8f;
     back_->yScale *= 0.8f;
     back_->x = 0.05f * W_;
-    back_->y = 0.93f * H_;
+    back_->y = bottom - 0.07f * H_;
     view.insert(back_);
 }
 
