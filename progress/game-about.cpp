@@ -120,9 +120,12 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     list_->name = "aboutList";
     engine::Group& content = list_->content();
     content.x = -left;
+    // made at the size they are shown, so a sharper twin is read only where the screen
+    // has the pixels for it
     auto image = [&](const std::string& file, float scale) {
-        auto img = display->newImage(app_.resourcePath("images/" + file));
-        img->xScale = img->yScale = scale;
+        const std::string path = app_.resourcePath("images/" + file);
+        const engine::ImageInfo size = display->imageSize(path);
+        auto img = display->newImageRect(path, scale * float(size.width), scale * float(size.height));
         img->name = file;
         content.insert(img);
         return img;

@@ -147,7 +147,8 @@ public:
 
     // A rectangle in the group's own coordinates that its children are cut to, on screen
     // and for touches; empty (the default): nothing is cut. Kept upright: under a turned
-    // group the cut is the rectangle's bounding box on screen.
+    // group the cut is the rectangle's bounding box on screen. Inside a cached group, whose
+    // subtree is drawn whole into its kept picture, only touches are cut.
     Bounds clip;
     bool clips() const { return !clip.empty(); }
     // Whether a content point lies inside the cut of this group and of every group above it.
