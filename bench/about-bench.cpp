@@ -26,7 +26,7 @@ void untilFirstFrame(benchmark::State& state, const char* sceneName, int bundles
                                 {"description", "Picture " + std::to_string(i) + " by Someone"}});
         downloads.push_back(pictures);
     }
-    s.app->settings->setGroup(kDownloadCreditsGroup, downloads);
+    s.app->settings->setGroup("downloadCredits", downloads);
     for (auto _ : state) {
         state.PauseTiming();
         scenes.gotoScene("bench-blank");

@@ -15,6 +15,8 @@ namespace about_scene {
 constexpr const char* kPickPuzzle = "game-pickPuzzle";
 constexpr const char* kGameInfo = "game-info";
 constexpr const char* kBuiltInCredits = "credits.json";
+// one element per completed download: the bundle's picture records
+constexpr const char* kDownloadCredits = "downloadCredits";
 constexpr const char* kBy = " by ";
 constexpr std::size_t kPicturesPerBundle = 5;
 // Larger than any credit list the game ships: a bigger file is not the game's.
@@ -182,7 +184,7 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     heading->y = lastTop + 70 * s;
     y = heading->y + imageHeight(*heading) / 2;
     const std::vector<CreditEntry> entries =
-        collectCredits(readBuiltInCredits(), app_.settings->get(kDownloadCreditsGroup));
+        collectCredits(readBuiltInCredits(), app_.settings->get(about_scene::kDownloadCredits));
     lastTop = y;
     for (const CreditEntry& e : entries) {
         auto txt = line(creditLine(e), y);

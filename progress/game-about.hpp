@@ -23,7 +23,6 @@ namespace tilsora {
 struct App;
 
 inline constexpr const char* kAboutSceneName = "game-about";
-inline constexpr const char* kDownloadCreditsGroup = "downloadCredits";
 
 struct CreditEntry {
     std::string key;    // the picture's file name without extension, or "Icon Photo"

@@ -63,7 +63,7 @@ TEST(AboutScene, EveryDownloadAddsItsBundlesFirstFivePictures) {
                       picture("Sea Life05", "Reef Parade by Ann Reef"), picture("Sea Life06", "One too many by Ann Reef")};
     const json odd = {picture("Zoo01", "Just a title"), picture("Zoo02", "Two by two by Noah"),
                       picture("Zoo03", ""), json{{"description", "no key"}}, json("not a record")};
-    r.app->settings->setGroup(kDownloadCreditsGroup, json::array({sea, odd, sea}));
+    r.app->settings->setGroup("downloadCredits", json::array({sea, odd, sea}));
     r.open(kAboutSceneName);
     auto* about = r.scene<AboutScene>(kAboutSceneName);
     ASSERT_NE(about, nullptr);

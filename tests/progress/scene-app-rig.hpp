@@ -14,9 +14,6 @@
 
 namespace tilsora::testing_support {
 
-// Stands in for the category menu on branches where it is not there yet.
-class MenuStandIn : public engine::Scene {};
-
 struct SceneAppRig {
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<App> app;
@@ -40,8 +37,6 @@ struct SceneAppRig {
         sc.language = language;
         app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
         harness->advance(100);
-        if (!scenes().isRegistered("game-pickPuzzle"))
-            scenes().registerScene("game-pickPuzzle", [] { return std::make_unique<MenuStandIn>(); });
     }
     ~SceneAppRig() {
         harness.reset();  // scenes first: they hold the app
