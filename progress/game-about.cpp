@@ -240,7 +240,9 @@ void AboutScene::removeListener() {
 }
 
 bool AboutScene::onKey(const engine::KeyEvent& key) {
-    if (!onShow_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
+    if (!onShow_ || app_.runtime.alerts().any()) return false;
+    // the arrow, page and home/end keys scroll the list, as on any desktop
+    if (key.keyName != "back") return key.phase == engine::KeyPhase::Down && list_ && list_->scrollByKey(key.keyName);
     if (key.phase == engine::KeyPhase::Up) back();
     return true;
 }

@@ -353,7 +353,9 @@ void ConfigScene::removeListener() {
 
 bool ConfigScene::onKey(const engine::KeyEvent& key) {
     // an alert on top (the missing stars) is answered first
-    if (!onShow_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
+    if (!onShow_ || app_.runtime.alerts().any()) return false;
+    // the arrow, page and home/end keys scroll the list, as on any desktop
+    if (key.keyName != "back") return key.phase == engine::KeyPhase::Down && list_ && list_->scrollByKey(key.keyName);
     if (key.phase == engine::KeyPhase::Up) back();
     return true;
 }

@@ -93,12 +93,31 @@ bool ScrollView::handle(TouchEvent& e) {
 }
 
 bool ScrollView::wheel(const WheelEvent& e) {
+    if (dragging_) return minOffset() < 0;
+    // a turn away from the user shows what lies above, as on every desktop; nothing to
+    // scroll: an area beneath may take it
+    return scrollSteps(e.dy);
+}
+
+bool ScrollView::scrollSteps(float steps) {
     const float lo = minOffset();
-    if (lo >= 0 || dragging_) return lo < 0;  // nothing to scroll: an area beneath may take it
+    if (lo >= 0) return false;
     const float step = options_.wheelStep > 0 ? options_.wheelStep : options_.height / 10;
     stopCoasting();
-    // a turn away from the user shows what lies above, as on every desktop
-    content_->y = std::clamp(content_->y + e.dy * step, lo, 0.0f);
+    content_->y = std::clamp(content_->y + steps * step, lo, 0.0f);
+    return true;
+}
+
+bool ScrollView::scrollByKey(const std::string& key) {
+    if (dragging_ || minOffset() >= 0) return false;
+    const float step = options_.wheelStep > 0 ? options_.wheelStep : options_.height / 10;
+    const float page = 0.9f * options_.height / step;  // a screen, less a line to read on from
+    if (key == "Up") return scrollSteps(1);
+    if (key == "Down") return scrollSteps(-1);
+    if (key == "PageUp") return scrollSteps(page);
+    if (key == "PageDown") return scrollSteps(-page);
+    if (key != "Home" && key != "End") return false;
+    scrollTo(key == "Home" ? 0 : minOffset());
     return true;
 }
 

@@ -5,6 +5,7 @@
 // go into content(). A child that took a touch can hand it over with takeFocus(event) once
 // the drag turns out to be a scroll.
 #include <memory>
+#include <string>
 
 #include "engine/widget/widget-context.hpp"
 
@@ -31,6 +32,11 @@ public:
     // Content offset: 0 at the top, negative as the content moves up.
     float scrollY() const { return content_->y; }
     void scrollTo(float offset);  // clamped, no momentum
+    // Moves by wheel steps (positive: towards the top); false when there is nothing to scroll.
+    bool scrollSteps(float steps);
+    // The keyboard's way: "Up" and "Down" a step, "PageUp" and "PageDown" most of a screen,
+    // "Home" and "End" to either end. False for any other key or nothing to scroll.
+    bool scrollByKey(const std::string& keyName);
     float minOffset() const;
     bool isMoving() const { return listener_ != 0; }
     void describe(nlohmann::json& out) const override;

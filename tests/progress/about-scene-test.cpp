@@ -95,10 +95,16 @@ TEST(AboutScene, TheListScrollsUnderABackButtonThatStaysAndLeadsToTheMenu) {
     const engine::Bounds after = about->backButton()->contentBounds();
     EXPECT_FLOAT_EQ(after.xMin, button.xMin);
     EXPECT_FLOAT_EQ(after.yMin, button.yMin);
-    // the list's end comes into view and stops there
-    for (int i = 0; i < 100; ++i) r.harness->wheel(300, 160, -5);
+    // the keyboard scrolls it too: its end comes into view, then the top, then a screenful
+    r.harness->key("End");
     EXPECT_FLOAT_EQ(about->list()->scrollY(), about->list()->minOffset());
     EXPECT_LT(SceneAppRig::centre(*about->creditLines().back()).y, 320);
+    r.harness->key("Home");
+    EXPECT_FLOAT_EQ(about->list()->scrollY(), 0);
+    r.harness->key("PageDown");
+    r.harness->key("Down");
+    r.harness->key("Up");
+    EXPECT_NEAR(about->list()->scrollY(), -0.9 * r.app->globals.SCREEN_HEIGHT, 0.01);  // the area is the screen
 
     r.tap(*about->backButton());
     r.harness->input().settleScenes();
