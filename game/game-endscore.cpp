@@ -393,7 +393,14 @@ void EndScoreScene::sendByMail() {
     m.body = text("SavePuzzle_EmailContent");
     m.attachment = savedPicturePath();
     m.attachmentType = "jpg";
-    if (!mailer || !mailer->isAvailable() || !mailer->compose(m)) {
+    // The mail tool may be there and still find no mail program: it says so when it ends.
+    std::weak_ptr<int> alive = alive_;
+    auto failedLater = [this, alive] {
+        if (alive.expired()) return;
+        app_.print("end of game: the mail tool found no mail program");
+        showNotice("SavePuzzle_NoEmail");
+    };
+    if (!mailer || !mailer->isAvailable() || !mailer->compose(m, failedLater)) {
         app_.print("end of game: no mail composer");
         showNotice("SavePuzzle_NoEmail");
     }

@@ -94,7 +94,15 @@ void Runtime::handle(const InputEvent& e) {
             touches_->dispatch(e.touchPhase, e.touchId, e.x, e.y, clock_->now());
             break;
         }
-        case InputType::Key: listeners_.dispatchKey(e.key); break;
+        case InputType::Key:
+            // an open alert holds the device keys back from every scene; the back key,
+            // when released, answers it as its cancel button would
+            if (alerts_->any()) {
+                if (e.key.phase == KeyPhase::Up) alerts_->key(e.key.keyName);
+                break;
+            }
+            listeners_.dispatchKey(e.key);
+            break;
         case InputType::System:
             if (e.system == SystemEventType::Suspend) {
                 touches_->cancelAll(clock_->now());

@@ -515,12 +515,30 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
     t.rig.harness->answer(1);
 
+    // the mail tool is there but finds no mail program (it ends with status 3, as
+    // xdg-email does): the player hears of it once it has ended
+    {
+        std::ofstream tool(t.bin / "xdg-email");
+        tool << "#!/bin/sh\nexit 3\n";
+    }
+    std::filesystem::permissions(t.bin / "xdg-email", std::filesystem::perms::owner_all);
+    t.rig.app->native.mailer = std::make_unique<engine::DesktopMailer>(t.bin.string());
+    t.mailer = nullptr;
+    save(2);
+    for (int i = 0; i < 500 && t.rig.harness->pendingAlerts().empty(); ++i) {
+        t.rig.harness->advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
+    t.rig.harness->answer(1);
+
     t.useAlbum(saved);  // a file, not a folder: the album refuses
     save(1);
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));
     t.rig.harness->answer(1);
-    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 4u);
+    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 5u);
     EXPECT_EQ(t.scenes().overlay(), end);
 }
 
