@@ -6,6 +6,7 @@
 // change), so the loop knows a frame needs drawing whenever any of those ran.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ public:
 
     // Depth-first search by name through the subtree (this object included).
     ObjectPtr findByName(const std::string& name) const;
+
+    // When set, nothing of the subtree shows outside this rectangle of the group's own
+    // units (kept upright: the rectangle's bounds on the target are used).
+    std::optional<Bounds> clip;
 
 protected:
     explicit Group(bool keepsPicture) : DisplayObject(Kind::Group), keepsPicture_(keepsPicture) {}

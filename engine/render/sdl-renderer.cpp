@@ -190,6 +190,14 @@ std::unique_ptr<SdlRenderer> SdlRenderer::window(const ViewTransform& view, cons
         std::fprintf(stderr, "renderer: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
+    if (!options.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconPath.c_str())) {
+            SDL_SetWindowIcon(r->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            std::fprintf(stderr, "renderer: no window icon at %s\n", options.iconPath.c_str());
+        }
+    }
     const auto accelerated = [&r] {
         return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     };
@@ -228,7 +236,7 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     if (window_ && renderer_) SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight);
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
     if (pixelWidth == view_.pixelWidth && pixelHeight == view_.pixelHeight) return;
-    view_ = ViewTransform::fit(view_.contentWidth, view_.contentHeight, pixelWidth, pixelHeight);
+    view_ = view_.refit(pixelWidth, pixelHeight);
     if (fonts_) fonts_->setScale(view_.scale);
     if (window_) {
         if (!software_) {
@@ -241,6 +249,13 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     } else {
         makeOffscreenTarget(pixelWidth, pixelHeight);
     }
+}
+
+bool SdlRenderer::toggleFullscreen() {
+    if (!window_) return false;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    // the size change that follows refits the screen
+    return SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
@@ -299,7 +314,8 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
             // as in a whole frame; everything else is clipped to the area. Re-rendering
             // a cached group switches targets, which drops the clip: it is set again here.
             int tw = 0, th = 0;
-            const bool unclipped = software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+            const bool unclipped = software_ && !narrowed_ && texture &&
+                                   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
                                    holdsScaledCopy(mesh, tw, th);
             if (unclipped) {
                 if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
@@ -521,6 +537,8 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
         if (static_cast<const Group&>(obj).keepsPicture()) return nullptr;  // drawn as one picture
+        // a picture cut by its group's clip hides only part of what it seems to
+        if (static_cast<const Group&>(obj).clip && !clipHoldsTarget(static_cast<const Group&>(obj), t)) return nullptr;
         const auto& children = static_cast<const Group&>(obj).children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (*it)
@@ -560,6 +578,10 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
                 drawCachedGroup(static_cast<const CachedGroup&>(obj), t, alpha);
                 break;
             }
+            if (static_cast<const Group&>(obj).clip) {
+                drawClipped(static_cast<const Group&>(obj), t, alpha);
+                break;
+            }
             for (const auto& c : static_cast<const Group&>(obj).children())
                 if (c) drawNode(*c, t, alpha, false);
             break;
@@ -569,6 +591,62 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
         case Kind::Image: drawImage(static_cast<const Image&>(obj), t, alpha); break;
         case Kind::Text: drawText(static_cast<const Text&>(obj), t, alpha); break;
         case Kind::Line: drawLine(static_cast<const Line&>(obj), t, alpha); break;
+    }
+}
+
+PixelRect SdlRenderer::clipPixels(const Group& group, const Affine& t) const {
+    // whole pixels: the edge pixel is inside when its centre is
+    const Bounds px = t.mapBounds(*group.clip);
+    if (px.empty()) return {};
+    const PixelRect r{int(snapPixel(std::clamp(px.xMin, -1.0e7f, 1.0e7f))), int(snapPixel(std::clamp(px.yMin, -1.0e7f, 1.0e7f))),
+                      int(snapPixel(std::clamp(px.xMax, -1.0e7f, 1.0e7f))), int(snapPixel(std::clamp(px.yMax, -1.0e7f, 1.0e7f)))};
+    return intersect(r, PixelRect{int(target_.xMin), int(target_.yMin), int(target_.xMax), int(target_.yMax)});
+}
+
+bool SdlRenderer::clipHoldsTarget(const Group& group, const Affine& t) const {
+    return clipPixels(group, t) == PixelRect{int(target_.xMin), int(target_.yMin), int(target_.xMax), int(target_.yMax)};
+}
+
+void SdlRenderer::drawClipped(const Group& group, const Affine& t, float alpha) {
+    const auto children = [&] {
+        for (const auto& c : group.children())
+            if (c) drawNode(*c, t, alpha, false);
+    };
+    // drawn into a cached group's texture, or holding the whole target: nothing to cut
+    SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+    const bool onFrame = !passActive_ || current == passTarget_;
+    if (groupRenders_ > 0 || !onFrame || clipHoldsTarget(group, t)) {
+        children();
+        return;
+    }
+    PixelRect r = clipPixels(group, t);
+    if (passActive_) r = intersect(r, pass_);
+    if (r.empty()) return;
+    // The subtree is drawn as a damaged area of its own, the clip's: every triangle and copy
+    // is cut at its edges, scaled copies included.
+    const bool wasActive = passActive_, wasNarrowed = narrowed_;
+    const PixelRect wasPass = pass_;
+    const Bounds wasBounds = passBounds_;
+    SDL_Texture* wasTarget = passTarget_;
+    passActive_ = true;
+    narrowed_ = true;
+    pass_ = r;
+    passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
+    passTarget_ = current;
+    const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    children();
+    SDL_SetRenderTarget(renderer_, current);
+    passActive_ = wasActive;
+    narrowed_ = wasNarrowed;
+    pass_ = wasPass;
+    passBounds_ = wasBounds;
+    passTarget_ = wasTarget;
+    if (passActive_) {
+        const SDL_Rect outer{pass_.x0, pass_.y0, pass_.x1 - pass_.x0, pass_.y1 - pass_.y0};
+        SDL_RenderSetClipRect(renderer_, &outer);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
     }
 }
 

@@ -33,6 +33,7 @@ public:
 
     const ViewTransform& view() const override { return view_; }
     void resize(int pixelWidth, int pixelHeight) override;
+    bool toggleFullscreen() override;
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
@@ -75,6 +76,10 @@ private:
     void present();
     Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
+    // Groups with a clip: their subtree drawn cut to the clip's pixels.
+    void drawClipped(const Group& group, const Affine& t, float alpha);
+    PixelRect clipPixels(const Group& group, const Affine& t) const;
+    bool clipHoldsTarget(const Group& group, const Affine& t) const;
     // A whole frame under an opaque picture that fills most of the target does not draw
     // what lies wholly beneath it. The pixels an object can change, known exactly for
     // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.
@@ -195,6 +200,7 @@ private:
     DamageTracker damage_, scratchDamage_;
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
+    bool narrowed_ = false;            // inside a group's clip that cuts into the target
     PixelRect pass_;                   // that area
     Bounds passBounds_;
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
