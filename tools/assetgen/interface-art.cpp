@@ -358,9 +358,9 @@ void drawProgramIcon(cairo_t* cr, double w) {
     cairo_pattern_destroy(bg);
     // one piece with a tab on every side but the bottom, a little turned
     cairo_save(cr);
-    cairo_translate(cr, w * 0.5, w * 0.53);
+    cairo_translate(cr, w * 0.46, w * 0.55);
     cairo_rotate(cr, -0.12);
-    piecePath(cr, {2, 0, -2, 2}, 0, 0, w * 0.0036);
+    piecePath(cr, {2, 0, -2, 2}, 0, 0, w * 0.0047);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, -w * 0.35, 0, w * 0.35);
     cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.82, 0.25);
     cairo_pattern_add_color_stop_rgb(g, 1, 0.93, 0.45, 0.12);
