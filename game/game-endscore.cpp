@@ -219,6 +219,21 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
         const engine::Vec2 c = background_->localToContent(0, 0);
         panel_->x = W / 2 - c.x;
         panel_->y = sheetWidth / 2 - c.y;
+        // The turned score and clock run up the left edge: the sheet begins right of them.
+        if (auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName))) {
+            float right = -1e9f;
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(game->objTimer().get()),
+                                                   static_cast<const engine::DisplayObject*>(game->objPoints().get())})
+                if (o) right = std::max(right, o->contentBounds().xMax);
+            const engine::Bounds sheet = background_->contentBounds();
+            const float cut = right + kEndSheetGap / 4 - sheet.xMin;
+            if (cut > 0 && cut < sheet.width() / 2) {
+                // the sheet's own height runs along the screen's width, one way or the other
+                background_->height -= cut;
+                background_->y += cut / 2;
+                if (background_->contentBounds().xMin < sheet.xMin + cut / 2) background_->y -= cut;
+            }
+        }
     } else {
         // Over the tray: the sheet's top-right corner at the visible screen's top-right corner.
         const float right = app_.globals.RIGHT_X > 0 ? float(app_.globals.RIGHT_X) : W;

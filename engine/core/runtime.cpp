@@ -87,7 +87,10 @@ bool Runtime::onScreen(float x, float y) const {
     if (!renderer_) return true;
     const Bounds& screen = renderer_->view().screen;
     if (screen.width() <= 0 || screen.height() <= 0) return true;
-    return x >= screen.xMin && x <= screen.xMax && y >= screen.yMin && y <= screen.yMax;
+    auto inside = [x, y](const Bounds& b) { return x >= b.xMin && x <= b.xMax && y >= b.yMin && y <= b.yMax; };
+    // only the margins a resized window shows are refused; a point past the window's edges
+    // (which only a script can touch) is left as it always was
+    return inside(screen) || !inside(renderer_->view().targetBounds());
 }
 
 Runtime::~Runtime() {

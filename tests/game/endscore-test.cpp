@@ -283,8 +283,12 @@ TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
             EXPECT_NEAR(forward.x, cx + 0.08f * W, 0.5);
             for (const auto& b : {replay, save, forward}) EXPECT_NEAR(b.y, 0.85f * H, 0.5);
         } else {
-            // across the top: the whole visible width, as deep as the lines are wide times 1.2
-            EXPECT_NEAR(sheet.xMin, 0, 0.5);
+            // across the top, right of the turned score and clock up to the right edge, as deep
+            // as the lines are wide times 1.2
+            const float column = std::max(t.game->objTimer()->contentBounds().xMax, t.game->objPoints()->contentBounds().xMax);
+            EXPECT_GT(sheet.xMin, column);
+            EXPECT_LT(sheet.xMin, column + 10);
+            EXPECT_GE(lines.xMin, sheet.xMin);
             EXPECT_NEAR(sheet.xMax, W, 0.5);
             EXPECT_NEAR(sheet.yMin, 0, 0.5);
             EXPECT_NEAR(sheet.height(), 1.2f * linesWidth, 0.5);
