@@ -377,7 +377,8 @@ TEST_P(EndSheetInEveryLanguage, KeepsClearOfTheScoreAndClockAndHoldsItsLines) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EndSheetInEveryLanguage, ::testing::Values("en", "de", "fr", "es", "pt", "ru", "ja"));
+INSTANTIATE_TEST_SUITE_P(Languages, EndSheetInEveryLanguage, ::testing::Values("en", "de", "fr", "es", "pt", "ru", "ja"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(EndScore, ReplayBuildsTheSamePictureAnewThroughTheReloadScene) {
     EndRig t;
