@@ -127,7 +127,7 @@ TEST(WindowResize, ScreenStaysWholeCentredAndTheMarginsShowOnlyTheBackground) {
     }
 }
 
-TEST(WindowResize, F11SwitchesARealWindowToFullScreen) {
+TEST(WindowResize, ARealWindowRefitsWhenResizedAndF11SwitchesItToFullScreen) {
     auto renderer = Renderer::createWindow(ViewTransform::fit(200, 100, 400, 200), WindowOptions{});
     ASSERT_NE(renderer, nullptr);
     SDL_Window* window = renderer->sdlWindow();
@@ -156,8 +156,18 @@ TEST(WindowResize, F11SwitchesARealWindowToFullScreen) {
         SDL_PushEvent(&quit);
         runtime.run();
     };
+    // a real window resized by the desktop: its size change refits the screen
+    SDL_SetWindowSize(window, 800, 200);
     press(SDLK_F11);
     runOnce();
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(keys, 0);  // the switch is the window's, not a key for the scenes
+    const ViewTransform& v = runtime.renderer()->view();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(runtime.renderer()->sdlRenderer(), &w, &h);
+    EXPECT_NE(w, 400);  // the window did change size
+    EXPECT_EQ(v.pixelWidth, w);
+    EXPECT_EQ(v.pixelHeight, h);
+    EXPECT_NEAR(v.scale, std::min(float(w) / 200, float(h) / 100), 1e-4);
+    EXPECT_NEAR(v.offsetX, (float(w) - 200 * v.scale) / 2, 1e-3);
 }
