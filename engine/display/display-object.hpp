@@ -6,6 +6,7 @@
 // change), so the loop knows a frame needs drawing whenever any of those ran.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

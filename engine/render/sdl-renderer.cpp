@@ -522,7 +522,7 @@ std::optional<PixelRect> SdlRenderer::drawnArea(const DisplayObject& obj, const 
     if (alpha <= 0) return PixelRect{};
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
-        if (static_cast<const Group&>(obj).clips()) return std::nullopt;  // cut: not worked out
+        if (cuts(static_cast<const Group&>(obj), t)) return std::nullopt;  // cut: not worked out
         // a cached group's picture is clear wherever its children drew nothing, and it is
         // placed at whole pixels: its children's pixels are its own
         PixelRect all;
@@ -553,7 +553,7 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
         if (static_cast<const Group&>(obj).keepsPicture()) return nullptr;  // drawn as one picture
-        if (static_cast<const Group&>(obj).clips()) return nullptr;          // cut to a part of itself
+        if (cuts(static_cast<const Group&>(obj), t)) return nullptr;          // cut to a part of itself
         const auto& children = static_cast<const Group&>(obj).children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (*it)
@@ -593,7 +593,7 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
                 drawCachedGroup(static_cast<const CachedGroup&>(obj), t, alpha);
                 break;
             }
-            if (static_cast<const Group&>(obj).clips() && groupRenders_ == 0) {
+            if (groupRenders_ == 0 && cuts(static_cast<const Group&>(obj), t)) {
                 drawClipped(static_cast<const Group&>(obj), t, alpha);
                 break;
             }
@@ -618,6 +618,12 @@ PixelRect clipPixels(const Group& g, const Affine& t) {
 }
 
 }  // namespace
+
+bool SdlRenderer::cuts(const Group& group, const Affine& t) const {
+    if (!group.clips()) return false;
+    const PixelRect whole{int(target_.xMin), int(target_.yMin), int(target_.xMax), int(target_.yMax)};
+    return intersect(clipPixels(group, t), whole) != whole;
+}
 
 void SdlRenderer::drawClipped(const Group& group, const Affine& t, float alpha) {
     PixelRect cut = intersect(clipPixels(group, t), PixelRect{0, 0, int(target_.xMax), int(target_.yMax)});
@@ -683,7 +689,7 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
                 return;
             }
             const auto& g = static_cast<const Group&>(obj);
-            if (g.clips()) {
+            if (cuts(g, t)) {
                 PixelRect cut = intersect(clipPixels(g, t), whole);
                 if (collectClip_) cut = intersect(cut, *collectClip_);
                 if (cut.empty()) return;

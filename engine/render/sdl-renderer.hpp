@@ -78,6 +78,9 @@ private:
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
     // A group that cuts its children to its clip rectangle.
     void drawClipped(const Group& group, const Affine& t, float alpha);
+    // Whether a group's clip cuts anything of the target: a clip that holds the whole
+    // target (the screen's own, in a window of the screen's size) is drawn as no clip.
+    bool cuts(const Group& group, const Affine& t) const;
     // A whole frame under an opaque picture that fills most of the target does not draw
     // what lies wholly beneath it. The pixels an object can change, known exactly for
     // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.
