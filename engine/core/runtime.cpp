@@ -71,7 +71,10 @@ void Runtime::fitStage() {
     if (screen.width() <= 0 || screen.height() <= 0) return;
     // Scenes, overlays and alerts show only on the screen they were laid out for: what lies
     // past its edges (pieces scrolled off, texts beside it) stays hidden in any window.
-    for (const GroupPtr& layer : {scenesLayer_, overlays_, top_}) layer->clip = screen;
+    for (const GroupPtr& layer : {scenesLayer_, overlays_, top_}) {
+        layer->clip = screen;
+        layer->clipsTouches = false;
+    }
     // What lies behind every scene grows about the screen's centre until it covers the
     // whole target, at its own proportions.
     const Bounds all = v.targetBounds();
