@@ -109,6 +109,7 @@ void Runtime::handle(const InputEvent& e) {
             }
             break;
         case InputType::LowMemory: listeners_.dispatchLowMemory(); break;
+        case InputType::Drop: listeners_.dispatchDrop(e.path); break;
         case InputType::Window:
             if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0)
                 renderer_->resize(e.width, e.height);

@@ -20,6 +20,7 @@ NativeServices makeDesktopNativeServices(const DesktopNativeConfig& config) {
     photos.homeDirectory = config.homeDirectory;
     photos.picturesDirectory = config.picturesDirectory;
     photos.chooserTitle = config.chooserTitle;
+    photos.busAddress = config.busAddress;
     photos.diagnostic = config.diagnostic;
     services.photos = std::make_unique<DesktopPhotoLibrary>(std::move(photos));
     services.camera = std::make_unique<DesktopCamera>(config.deviceDirectory, config.diagnostic);

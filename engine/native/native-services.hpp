@@ -26,6 +26,7 @@ struct DesktopNativeConfig {
     std::string picturesDirectory;  // empty: the XDG pictures folder
     std::string deviceDirectory = "/dev";
     std::string chooserTitle = "Choose a photo";
+    std::string busAddress;  // the desktop portal's session bus; empty: the environment's
     DiagnosticSink diagnostic;
 };
 

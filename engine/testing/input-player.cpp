@@ -63,6 +63,11 @@ void InputPlayer::lowMemory() {
     frame();
 }
 
+void InputPlayer::drop(const std::string& path) {
+    runtime_.input().push(InputEvent::fileDrop(path));
+    frame();
+}
+
 void InputPlayer::settleScenes(int maxFrames) {
     for (int i = 0; i < maxFrames && runtime_.scenes().busy(); ++i) frame();
 }

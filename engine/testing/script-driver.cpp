@@ -21,7 +21,7 @@ constexpr Verb kVerbs[] = {
     {"wait", 1, 1, 1},    {"press", 2, 2, 2},   {"move", 2, 2, 2},      {"release", 2, 2, 2},
     {"tap", 2, 2, 2},     {"drag", 4, 5, 5},    {"key", 1, 1, 0},       {"suspend", 0, 0, 0},
     {"resume", 0, 0, 0},  {"lowmemory", 0, 0, 0}, {"alert", 1, 1, 1},   {"goto", 1, 1000, 0},
-    {"shot", 1, 1, 0},    {"dump", 1, 1, 0},    {"quit", 0, 0, 0},
+    {"shot", 1, 1, 0},    {"dump", 1, 1, 0},    {"quit", 0, 0, 0},      {"drop", 1, 1, 0},
 };
 
 bool toNumber(const std::string& s, float& out) {
@@ -100,6 +100,7 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
     else if (c.verb == "suspend") player_.suspend();
     else if (c.verb == "resume") player_.resume();
     else if (c.verb == "lowmemory") player_.lowMemory();
+    else if (c.verb == "drop") player_.drop(c.words[0]);
     else if (c.verb == "alert") {
         const auto pending = runtime_.alerts().pending();
         if (pending.empty()) return "no alert is pending";
