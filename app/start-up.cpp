@@ -5,6 +5,7 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle-create.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
@@ -43,6 +44,7 @@ void registerScenes(App& app) {
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
     scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
+    scenes.registerScene(kCreateSceneName, [&app] { return std::make_unique<CreateScene>(app); });
 }
 
 namespace {
