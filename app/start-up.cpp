@@ -95,7 +95,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
             return http->pump();
         },
         [http] { return http->busy(); });
-    runtime.addFramePump([&a] { return a.native.pump(); });
+    runtime.addFramePump([&a] { return a.native.pump(); }, [&a] { return a.native.busy(); });
     // The sound device starts opening once the first frame is out, beside the frames
     // that follow (no sound plays before a game); its diagnostics come through here.
     runtime.addFramePump([&a, &runtime] {

@@ -22,6 +22,9 @@ constexpr const char* kGrayBack = "back-button-gray";
 constexpr const char* kPickPuzzle = "game-pickPuzzle";
 constexpr float kButtonScale = 0.8f;
 constexpr float kTileFill = 0.8f;
+// The photo keeps the pixels of its largest place: this scene's box (0.9 W by 0.65 H) or
+// the game's board (0.77 W by 0.765 H), whichever asks more, upright or turned.
+constexpr float kKeepBoxWidth = 0.9f, kKeepBoxHeight = 0.765f;
 
 // The menu's thumbnail box: 0.2 of the content width and height.
 float thumbnailScale(const engine::Image& image, float W, float H) {
@@ -329,8 +332,8 @@ engine::PhotoRequest CreateScene::photoRequest() {
     const float px = renderer ? renderer->view().scale : 1;
     engine::PhotoRequest r;
     r.destination = photoFile_;
-    r.longSide = int(std::ceil(0.9f * W * px));
-    r.shortSide = int(std::ceil(0.765f * H * px));
+    r.boxWidth = int(std::ceil(kKeepBoxWidth * W * px));
+    r.boxHeight = int(std::ceil(kKeepBoxHeight * H * px));
     return r;
 }
 
@@ -378,6 +381,8 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
     labels_->isVisible = false;
     photoFile_ = nextPhotoFile();
     state_ = State::SourceOpen;
+    // the spinner turns while the picture is converted
+    app_.runtime.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
     std::weak_ptr<int> alive = alive_;
     album->importPhoto(path, photoRequest(), [this, alive](const engine::PhotoResult& result) {
         if (!alive.expired()) sourceDone(result, false);
@@ -386,8 +391,7 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
 }
 
 void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
-    engine::Runtime& rt = app_.runtime;
-    if (camera) rt.indicators().hideSpinner();
+    app_.runtime.indicators().hideSpinner();
     app_.settings->set("settings", "openingMedia", 0);
     if (state_ != State::SourceOpen) return;  // the scene was left meanwhile
     using engine::PhotoStatus;
@@ -417,6 +421,8 @@ void CreateScene::showPhoto() {
     photo_ = photo;
     photo_->name = "photo";
     photo_->rotation = 0;
+    photoBorder_ = display->newRect(1, 1, {250, 250, 245, 255});
+    photoBorder_->name = "photoBorder";
     fitPhoto();
     photo_->onTouch = [this](engine::TouchEvent& e) {
         if (!enabled_ || state_ != State::PhotoShown) return false;
@@ -425,19 +431,32 @@ void CreateScene::showPhoto() {
     };
     // under the header and the buttons
     view().insert(0, photo_);
+    view().insert(0, photoBorder_);
     imageButtons_->isVisible = true;
     state_ = State::PhotoShown;
 }
 
 void CreateScene::fitPhoto() {
-    // The photo's own width and height are compared with the box, whatever its turn.
+    // Fitted as it is shown: a photo turned a quarter is measured turned, so it never
+    // reaches over the header or the buttons.
     const float w = float(photo_->naturalWidth), h = float(photo_->naturalHeight);
-    const float scale = std::min({1.0f, 0.9f * W / w, 0.65f * H / h});
+    const int r = int(std::lround(std::fmod(std::fmod(photo_->rotation, 360.0f) + 360, 360.0f)));
+    const bool quarter = r == 90 || r == 270;
+    const float shownW = quarter ? h : w, shownH = quarter ? w : h;
+    const float scale = std::min({1.0f, 0.9f * W / shownW, 0.65f * H / shownH});
     photo_->width = w;
     photo_->height = h;
     photo_->xScale = photo_->yScale = scale;
     photo_->x = 0.5f * W;
     photo_->y = 0.5f * H;
+    // a white print border around it
+    if (photoBorder_) {
+        photoBorder_->width = w * scale + 6;
+        photoBorder_->height = h * scale + 6;
+        photoBorder_->rotation = photo_->rotation;
+        photoBorder_->x = photo_->x;
+        photoBorder_->y = photo_->y;
+    }
 }
 
 void CreateScene::turnPhoto() {
@@ -448,7 +467,9 @@ void CreateScene::turnPhoto() {
 
 void CreateScene::discardPhoto() {
     if (photo_) photo_->removeSelf();
+    if (photoBorder_) photoBorder_->removeSelf();
     photo_.reset();
+    photoBorder_.reset();
     std::error_code ec;
     if (!photoFile_.empty()) fs::remove(photoFile_, ec);
     imageButtons_->isVisible = false;
@@ -467,7 +488,7 @@ void CreateScene::makePuzzle() {
     imageButtons_->isVisible = false;
     labels_->isVisible = false;
     tiles_->isVisible = false;
-    message_->isVisible = false;
+    message_->isVisible = false;  // the photo's touches do nothing from now on (state)
 
     // An upright photo is turned a further quarter to lie flat; its stored turn shows it
     // upright again.
@@ -501,9 +522,8 @@ void CreateScene::savePuzzle(const std::string& title, int turn) {
         // Saved turned as shown, with as many of the photo's pixels as the game's board can
         // show (the screen's box alone would leave the puzzle blurred on a larger board).
         const float px = renderer->view().scale > 0 ? renderer->view().scale : 1;
-        const float longSide = float(std::max(photo_->naturalWidth, photo_->naturalHeight));
-        const float shortSide = float(std::min(photo_->naturalWidth, photo_->naturalHeight));
-        const float keep = std::min({1.0f, 0.9f * W * px / longSide, 0.765f * H * px / shortSide});
+        const float keep = float(engine::photoKeepScale(photo_->naturalWidth, photo_->naturalHeight,
+                                                        int(kKeepBoxWidth * W * px), int(kKeepBoxHeight * H * px)));
         const float shownScale = photo_->xScale;
         const float saveScale = std::max(shownScale, keep / px);
         photo_->xScale = photo_->yScale = saveScale;

@@ -90,6 +90,7 @@ private:
     float originalX_ = 0, originalY_ = 0;
     std::shared_ptr<engine::Group> tiles_, labels_, header_, headerBar_, imageButtons_;
     std::shared_ptr<engine::Image> cameraTile_, albumTile_, photo_;
+    std::shared_ptr<engine::Rect> photoBorder_;
     std::shared_ptr<engine::Text> message_;
     std::shared_ptr<Button> back_, delete_, turn_, play_;
     float tileScale_ = 1;

@@ -155,6 +155,10 @@ bool Runtime::animating() const {
     return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
 }
 
+bool Runtime::pumpsBusy() const {
+    return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
+}
+
 std::optional<double> Runtime::nextWake() const {
     std::optional<double> wake = timers_.nextDue();
     const bool idlePumps = std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return !p.busy; });

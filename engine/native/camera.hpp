@@ -22,6 +22,8 @@ public:
     // Never called before capture() returns.
     virtual void capture(const PhotoRequest& request, PhotoCallback callback) = 0;
     virtual bool pump() = 0;
+    // A photo is being taken: pump() is worth calling every frame.
+    virtual bool busy() const { return false; }
 };
 
 // How long the camera runs before its frame is kept: long enough for its automatic
@@ -39,6 +41,7 @@ public:
     bool hasCamera() const override;  // some deviceDirectory/video* exists
     void capture(const PhotoRequest& request, PhotoCallback callback) override;
     bool pump() override;
+    bool busy() const override { return !shots_.empty(); }
 
 private:
     struct Shot;

@@ -12,6 +12,8 @@ bool NativeServices::pump() {
     return any;
 }
 
+bool NativeServices::busy() const { return (photos && photos->busy()) || (camera && camera->busy()); }
+
 NativeServices makeDesktopNativeServices(const DesktopNativeConfig& config) {
     NativeServices services;
     services.mailer = std::make_unique<DesktopMailer>(config.searchPath, config.diagnostic);

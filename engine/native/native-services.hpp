@@ -18,6 +18,8 @@ struct NativeServices {
 
     // Delivers every finished completion; true when any callback ran or a helper ended.
     bool pump();
+    // A photo is on its way from a worker: pump at frame rate rather than every 100 ms.
+    bool busy() const;
 };
 
 struct DesktopNativeConfig {

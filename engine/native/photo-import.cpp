@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +67,13 @@ std::atomic<unsigned> photoPartCounter{0};
 
 using namespace photo_import_impl;
 
+double photoKeepScale(int width, int height, int boxWidth, int boxHeight) {
+    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return 1;
+    const double upright = std::min(double(boxWidth) / width, double(boxHeight) / height);
+    const double turned = std::min(double(boxWidth) / height, double(boxHeight) / width);
+    return std::min(1.0, std::max(upright, turned));
+}
+
 bool jpegIsComplete(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -92,11 +101,15 @@ PhotoResult importPhoto(const std::string& source, const PhotoRequest& request, 
         if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff && !jpegIsComplete(source))
             return photoResult(PhotoStatus::NotAPicture, "cut short: " + source);
     }
-    // The longer side of the picture as stored is decoded to cover the longer side asked for.
-    const bool wide = header->width >= header->height;
-    const int minW = wide ? request.longSide : request.shortSide;
-    const int minH = wide ? request.shortSide : request.longSide;
-    PhotoSurface stored(decodePictureScaled(source, std::max(0, minW), std::max(0, minH), maxPixels));
+    // Decoded no larger than its place in the box needs (turned or not, the box is the same
+    // for the picture as stored and as it is seen).
+    int minW = 0, minH = 0;
+    if (request.boxWidth > 0 && request.boxHeight > 0) {
+        const double keep = photoKeepScale(header->width, header->height, request.boxWidth, request.boxHeight);
+        minW = int(std::ceil(header->width * keep));
+        minH = int(std::ceil(header->height * keep));
+    }
+    PhotoSurface stored(decodePictureScaled(source, minW, minH, maxPixels));
     if (!stored) return photoResult(PhotoStatus::NotAPicture, "cannot decode: " + source);
     if (SDL_BYTESPERPIXEL(stored->format->format) != 4) {
         stored.reset(SDL_ConvertSurfaceFormat(stored.get(), SDL_PIXELFORMAT_ARGB8888, 0));

@@ -29,13 +29,17 @@ struct PhotoResult {
 
 using PhotoCallback = std::function<void(const PhotoResult&)>;
 
-// Where the photo goes and how many pixels it must keep: its longer side at least
-// longSide and its shorter side at least shortSide (as far as the original has them);
-// 0, 0 keeps the photo whole.
+// Where the photo goes and how many pixels it must keep: enough to fill its place in a
+// box of boxWidth x boxHeight pixels, upright or turned a quarter (as far as the original
+// has them); 0, 0 keeps the photo whole.
 struct PhotoRequest {
     std::string destination;
-    int longSide = 0, shortSide = 0;
+    int boxWidth = 0, boxHeight = 0;
 };
+
+// The scale (at most 1) at which a width x height picture still has a pixel for every
+// pixel it covers fitted into the request's box, upright or turned a quarter.
+double photoKeepScale(int width, int height, int boxWidth, int boxHeight);
 
 // The photos' limit in pixels (width x height as stored).
 inline constexpr long long kPhotoMaxPixels = 64LL * 1024 * 1024;

@@ -37,6 +37,8 @@ public:
     // Copies the picture into the album under a name not yet taken.
     virtual AlbumSaveResult saveToAlbum(const std::string& imagePath) = 0;
     virtual bool pump() = 0;
+    // A picture is being converted: pump() is worth calling every frame.
+    virtual bool busy() const { return false; }
 };
 
 struct DesktopPhotoConfig {
@@ -59,6 +61,7 @@ public:
     void importPhoto(const std::string& sourceFile, const PhotoRequest& request, PhotoCallback callback) override;
     AlbumSaveResult saveToAlbum(const std::string& imagePath) override;
     bool pump() override;
+    bool busy() const override { return imports_.busy(); }
     // The folder saveToAlbum writes to (resolved once).
     std::string picturesDirectory();
 

@@ -242,10 +242,13 @@ TEST(CreateScene, ThePhotoIsFittedIntoItsBoxButNeverEnlarged) {
         EXPECT_NEAR(photo.naturalWidth * photo.xScale, c.w * c.scale, 1);
         EXPECT_NEAR(photo.naturalHeight * photo.yScale, c.h * c.scale, 1);
         EXPECT_FLOAT_EQ(scene->photo()->x, 0.5f * kW);
-        // turning keeps the fit of its own width and height
+        // turned, it is fitted as it is shown
         rig.tapButton("turn");
         EXPECT_FLOAT_EQ(photo.rotation, 270);
-        EXPECT_NEAR(photo.naturalWidth * photo.xScale, c.w * c.scale, 1);
+        const engine::Bounds b = photo.contentBounds();
+        EXPECT_LE(b.width(), 0.9f * kW + 0.5f);
+        EXPECT_LE(b.height(), 0.65f * kH + 0.5f);
+        EXPECT_LE(photo.xScale, 1);
         rig.harness->key("back");
         rig.harness->answer(1);
         rig.harness->advance(50);
