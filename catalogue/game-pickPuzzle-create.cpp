@@ -177,7 +177,8 @@ void CreateScene::willShow(const engine::SceneParams& params) {
     rt.transitions().to(headerBar_, slide);
 
     // The menu's pile: its pictures are taken over where they lie on screen and fly out
-    // to become the tiles.
+    // to become the tiles. The menu draws them decoded at thumbnail size, so each is
+    // replaced by its file at full size, in the same place and at the same size on screen.
     pile_ = params.object("imageCategoryClicked");
     categoryNumber_ = params.getNumber("categoryNumber", 0);
     tiles_->removeAll();
@@ -205,16 +206,14 @@ void CreateScene::willShow(const engine::SceneParams& params) {
             originalY_ = top.centre.y;
             for (auto& [image, tile] : {std::pair{album, &albumTile_}, std::pair{camera, &cameraTile_}}) {
                 const OnScreen s = onScreen(*image);
+                auto whole = rt.display()->newImage(image->requestedPath.empty() ? image->path : image->requestedPath);
                 image->removeSelf();
-                image->x = s.centre.x;
-                image->y = s.centre.y;
-                image->xScale = image->yScale = s.scale;
-                image->rotation = s.rotation;
-                image->anchorX = image->anchorY = 0.5f;
-                image->isVisible = true;
-                image->alpha = 1;
-                tiles_->insert(image);
-                *tile = image;
+                whole->x = s.centre.x;
+                whole->y = s.centre.y;
+                whole->xScale = whole->yScale = image->width * s.scale / float(std::max(1, whole->naturalWidth));
+                whole->rotation = s.rotation;
+                tiles_->insert(whole);
+                *tile = whole;
             }
             fromMenu_ = true;
         }

@@ -355,22 +355,34 @@ TEST(CreateScene, TheMenusPileFliesOutAsTheTilesAndBackIntoThePile) {
     auto pile = std::make_shared<engine::Group>();
     pile->name = "Create My Own Puzzle";
     const std::string tiles = std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/";
-    auto album = display->newImage(tiles + kAlbumTileFile);
-    auto camera = display->newImage(tiles + kCameraTileFile);
     const float s = float(rig.app->globals.interfaceScale), cx = 0.22f * kW + 40, cy = 0.4f * kH;
-    const float thumb = std::min(0.2f * kW / album->naturalWidth, 0.2f * kH / album->naturalHeight);
-    album->x = 1.2f * cx, album->y = cy - 15 * s;
-    camera->x = 0.8f * cx, camera->y = cy;
-    for (auto& p : {album, camera}) p->xScale = p->yScale = thumb, pile->insert(p);
+    const float thumb = std::min(0.2f * kW / 480, 0.2f * kH / 270);  // the tiles are 480 x 270
+    // drawn at thumbnail size, as the menu draws them
+    auto small2 = display->newImageRect(tiles + kAlbumTileFile, 480 * thumb, 270 * thumb);
+    auto small1 = display->newImageRect(tiles + kCameraTileFile, 480 * thumb, 270 * thumb);
+    small2->x = 1.2f * cx, small2->y = cy - 15 * s;
+    small1->x = 0.8f * cx, small1->y = cy;
+    for (auto& p : {small2, small1}) pile->insert(p);
     slide->insert(pile);
 
     engine::SceneParams params;
     params.objects["imageCategoryClicked"] = pile;
     params.values["categoryNumber"] = 1;
     params.values["imageCategory"] = "Create My Own Puzzle";
-    CreateScene* scene = rig.open(params);
+    engine::SceneOptions o;
+    o.params = params;
+    rig.app->runtime.scenes().gotoScene(kCreateSceneName, o);
+    rig.harness->advance(1);
+    CreateScene* scene = rig.scene();
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->cameraTile(), camera);  // the menu's own pictures, taken over
+    // the menu's pictures leave the pile and start from where they lay, at the same size
+    EXPECT_EQ(pile->numChildren(), 0u);
+    EXPECT_EQ(pile->parent(), nullptr);
+    auto camera = scene->cameraTile();
+    auto album = scene->albumTile();
+    EXPECT_NEAR(camera->contentBounds().width(), 480 * thumb, 1);
+    EXPECT_NEAR(camera->x, 0.8f * cx - 40, 3);
+    rig.harness->advance(600);
     EXPECT_FLOAT_EQ(camera->x, 0.3f * kW);
     EXPECT_FLOAT_EQ(album->x, 0.75f * kW);
     EXPECT_FLOAT_EQ(album->y, 0.5f * kH);
@@ -426,4 +438,26 @@ TEST(CreateScene, AGameEndedWithTheAlbumOpenLeavesTheRestartMark) {
     const nlohmann::json stored = nlohmann::json::parse(in, nullptr, false);
     EXPECT_EQ(stored.value("openingMedia", 0), 1);
     fs::remove_all(documents);
+}
+
+TEST(CreateScene, TheCameraSpinsUntilItsPhotoArrivesAndEveryOtherSceneIsGone) {
+    CreateRig rig;
+    rig.app->runtime.scenes().loadScene("game-pickPuzzle");  // a hidden scene, as the menu is
+    CreateScene* scene = rig.open();
+    rig.camera->holding = true;  // the camera is still settling
+    rig.camera->photoFile = rig.fixture("frame.jpg", jpegBytes(320, 180, true));
+    rig.harness->tap(0.3f * kW, 0.5f * kH);
+    rig.harness->advance(100);
+    EXPECT_EQ(scene->state(), CreateScene::State::SourceOpen);
+    EXPECT_TRUE(rig.app->runtime.indicators().spinnerVisible());
+    EXPECT_FALSE(scene->cameraTile()->isEffectivelyVisible());
+    EXPECT_EQ(rig.app->runtime.scenes().loadedNames(), std::vector<std::string>{kCreateSceneName});
+    EXPECT_EQ(rig.setting("settings", "openingMedia"), 1);
+    rig.camera->holding = false;
+    rig.harness->advance(50);
+    EXPECT_EQ(scene->state(), CreateScene::State::PhotoShown);
+    EXPECT_FALSE(rig.app->runtime.indicators().spinnerVisible());
+    EXPECT_EQ(rig.setting("settings", "openingMedia"), 0);
+    ASSERT_EQ(rig.camera->requests.size(), 1u);
+    EXPECT_EQ(rig.camera->requests[0].destination, scene->photoFile());
 }
