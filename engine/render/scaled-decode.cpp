@@ -7,6 +7,7 @@
 #include <libexif/exif-data.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,7 @@ std::optional<PictureHeader> readJpegHeader(std::FILE* f) {
     PictureHeader out;
     out.width = w;
     out.height = h;
+    out.jpeg = true;
     if (!exif.empty()) out.orientation = exifOrientation(exif);
     return out;
 }
@@ -179,7 +181,7 @@ SDL_Surface* asArgb(SDL_Surface* s) {
 
 bool withinLimit(long long w, long long h, long long maxPixels) { return w > 0 && h > 0 && w * h <= maxPixels; }
 
-SDL_Surface* decodeJpeg(const std::string& path, int minWidth, int minHeight, long long maxPixels) {
+SDL_Surface* decodeJpeg(const std::string& path, int eighthsAsked, long long maxPixels) {
     std::vector<unsigned char> data;
     {
         File f = openPicture(path);
@@ -195,7 +197,7 @@ SDL_Surface* decodeJpeg(const std::string& path, int minWidth, int minHeight, lo
     if (tjDecompressHeader3(tj.get(), data.data(), static_cast<unsigned long>(data.size()), &w, &h, &subsamp, &colorspace) != 0 ||
         !withinLimit(w, h, maxPixels))
         return nullptr;
-    const int eighths = jpegDecodeEighths(w, h, minWidth, minHeight);
+    const int eighths = std::clamp(eighthsAsked, 1, 8);
     const tjscalingfactor factor{eighths, 8};
     const int sw = TJSCALED(w, factor), sh = TJSCALED(h, factor);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -263,15 +265,14 @@ int jpegDecodeEighths(int width, int height, int minWidth, int minHeight) {
 SDL_Surface* decodePictureScaled(const std::string& path, int minWidth, int minHeight, long long maxPixels) {
     const auto header = readPictureHeader(path);
     if (!header || !withinLimit(header->width, header->height, maxPixels)) return nullptr;
-    {
-        File f = openPicture(path);
-        unsigned char head[4] = {};
-        const std::size_t n = f ? std::fread(head, 1, sizeof head, f.get()) : 0;
-        if (isJpegStart(head, n)) {
-            f.reset();
-            return decodeJpeg(path, minWidth, minHeight, maxPixels);
-        }
-    }
+    const int eighths = header->jpeg ? jpegDecodeEighths(header->width, header->height, minWidth, minHeight) : 8;
+    return decodePictureAtEighths(path, eighths, maxPixels);
+}
+
+SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long long maxPixels) {
+    const auto header = readPictureHeader(path);
+    if (!header || !withinLimit(header->width, header->height, maxPixels)) return nullptr;
+    if (header->jpeg) return decodeJpeg(path, eighths, maxPixels);
     SDL_Surface* s = IMG_Load(path.c_str());
     if (s && !withinLimit(s->w, s->h, maxPixels)) {
         SDL_FreeSurface(s);

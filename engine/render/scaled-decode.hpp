@@ -20,6 +20,7 @@ struct PictureHeader {
     int width = 0;
     int height = 0;
     int orientation = 1;  // EXIF 1..8; 1 = shown as stored (formats without EXIF read 1)
+    bool jpeg = false;    // a JPEG: decodePictureScaled can decode it at a fraction of its size
 };
 
 // The picture's size as stored and its EXIF orientation, from the header only (JPEG, PNG,
@@ -39,5 +40,7 @@ int jpegDecodeEighths(int width, int height, int minWidth, int minHeight);
 // The surface is 32-bit ARGB; an opaque picture has alpha 255 and is marked not to blend.
 SDL_Surface* decodePictureScaled(const std::string& path, int minWidth, int minHeight,
                                  long long maxPixels = kPictureMaxPixels);
+// The same at a scale already chosen: a JPEG at `eighths` (1..8) of its size, others whole.
+SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long long maxPixels = kPictureMaxPixels);
 
 }  // namespace engine

@@ -5,9 +5,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/render/image-decodes.hpp"
 #include "engine/render/scaled-decode.hpp"
@@ -20,30 +17,6 @@ namespace {
 
 // A smooth gradient: a scaled decode must keep its colours where they were.
 std::uint32_t gradient(int x, int y) { return 0xFF000000u | std::uint32_t(x * 255 / 399) << 16 | std::uint32_t(y * 255 / 299) << 8 | 0x40u; }
-
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A copy of a small real JPEG whose frame header claims w x h.
-std::vector<unsigned char> claimingSize(std::vector<unsigned char> jpeg, int w, int h) {
-    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            jpeg[i + 5] = std::uint8_t(h >> 8);
-            jpeg[i + 6] = std::uint8_t(h);
-            jpeg[i + 7] = std::uint8_t(w >> 8);
-            jpeg[i + 8] = std::uint8_t(w);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no baseline frame header";
-    return jpeg;
-}
 
 // A copy of a JPEG with an EXIF block holding one orientation entry, in either byte order.
 std::vector<unsigned char> withOrientation(const std::vector<unsigned char>& jpeg, bool bigEndian, int orientation) {
@@ -184,8 +157,8 @@ TEST(ScaledDecode, PicturesClaimingTooManyPixelsAreNeverDecoded) {
     ASSERT_TRUE(writePicture(dir.file("small.jpg"), 16, 16, gradient));
     ASSERT_TRUE(writePicture(dir.file("small.png"), 16, 16, gradient));
     const auto jpeg = bytesOf(dir.file("small.jpg"));
-    writeBytes(dir.file("20000.jpg"), claimingSize(jpeg, 20000, 20000));
-    writeBytes(dir.file("65535.jpg"), claimingSize(jpeg, 65535, 65535));
+    writeBytes(dir.file("20000.jpg"), jpegClaimingSize(jpeg, 20000, 20000));
+    writeBytes(dir.file("65535.jpg"), jpegClaimingSize(jpeg, 65535, 65535));
     auto png = bytesOf(dir.file("small.png"));
     for (int i : {16, 17, 20, 21}) png[std::size_t(i)] = 0;
     png[18] = png[19] = png[22] = png[23] = 0xFF;
