@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "app/app.hpp"
+#include "catalogue/library-qalt-image.hpp"
 #include "engine/scene/scene-manager.hpp"
 #include "game/game-initialize.hpp"
 #include "i18n/library-translator.hpp"
@@ -25,12 +27,6 @@ constexpr float kTileFill = 0.8f;
 // The photo keeps the pixels of its largest place: this scene's box (0.9 W by 0.65 H) or
 // the game's board (0.77 W by 0.765 H), whichever asks more, upright or turned.
 constexpr float kKeepBoxWidth = 0.9f, kKeepBoxHeight = 0.765f;
-
-// The menu's thumbnail box: 0.2 of the content width and height.
-float thumbnailScale(const engine::Image& image, float W, float H) {
-    const float w = float(std::max(1, image.naturalWidth)), h = float(std::max(1, image.naturalHeight));
-    return std::min(0.2f * W / w, 0.2f * H / h);
-}
 
 // An object's scale and turn as seen on screen, from its transform into content units.
 struct OnScreen {
@@ -309,6 +305,10 @@ void CreateScene::showChoosing() {
     imageButtons_->isVisible = false;
 }
 
+void CreateScene::hideMessage() {
+    if (message_) message_->isVisible = false;
+}
+
 void CreateScene::showMessage(const char* key) {
     if (!message_) return;
     message_->setText(text(key));
@@ -374,7 +374,9 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
     if (!enabled_ || (state_ != State::Choosing && state_ != State::PhotoShown)) return false;
     engine::PhotoLibrary* album = app_.native.photos.get();
     if (!album) return false;
-    if (state_ == State::PhotoShown) discardPhoto();
+    // A photo on show stays until the new one has arrived: a bad file changes nothing.
+    keptPhotoFile_ = state_ == State::PhotoShown ? photoFile_ : std::string();
+    imageButtons_->isVisible = false;
     message_->isVisible = false;
     tiles_->isVisible = false;
     labels_->isVisible = false;
@@ -394,11 +396,24 @@ void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
     app_.settings->set("settings", "openingMedia", 0);
     if (state_ != State::SourceOpen) return;  // the scene was left meanwhile
     using engine::PhotoStatus;
+    const std::string kept = std::exchange(keptPhotoFile_, std::string());
     if (result.delivered()) {
+        if (photo_) {
+            const std::string fresh = photoFile_;
+            photoFile_ = kept;
+            discardPhoto();
+            photoFile_ = fresh;
+        }
         showPhoto();
         return;
     }
     if (!result.detail.empty()) app_.print("create scene: no photo:", result.detail);
+    if (photo_) {
+        // the photo shown before stays, as it was
+        photoFile_ = kept;
+        imageButtons_->isVisible = true;
+        state_ = State::PhotoShown;
+    }
     switch (result.status) {
         case PhotoStatus::Unavailable: showMessage("Create_CameraNotFound"); break;
         case PhotoStatus::NotAPicture: showMessage("Create_NotAPicture"); break;
@@ -406,7 +421,7 @@ void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
         case PhotoStatus::Failed: showMessage(camera ? "Create_CameraFailed" : "Create_NotAPicture"); break;
         default: break;  // cancelled: simply back to choosing
     }
-    showChoosing();
+    if (!photo_) showChoosing();
 }
 
 void CreateScene::showPhoto() {
@@ -460,6 +475,7 @@ void CreateScene::fitPhoto() {
 
 void CreateScene::turnPhoto() {
     if (state_ != State::PhotoShown || !photo_) return;
+    hideMessage();
     photo_->rotation = std::fmod(photo_->rotation - 90 + 360, 360.0f);
     fitPhoto();
 }
@@ -574,10 +590,13 @@ void CreateScene::flyBackToMenu() {
     engine::Runtime& rt = app_.runtime;
     engine::Transitions& tr = rt.transitions();
     state_ = State::Leaving;
-    const float s = float(app_.globals.interfaceScale);
-    // the menu's pile set 2, with this tile's side-by-side places
-    const float cameraX = originalX_, cameraY = originalY_;
-    const float albumX = originalX_ / 0.8f * 1.2f, albumY = originalY_ - 15 * s;
+    // The menu's pile set 2 around the top picture, with this tile's side-by-side places,
+    // at the menu's thumbnail size.
+    QaltImage images(rt.display(), QaltFs::forApp(app_), W, H, [this] { return app_.system->epochSeconds(); });
+    images.New(H, W, 0, 0.2f * H, 0.2f * W, 0.6f * H, 0.6f * W);
+    const auto pile = images.CreateRandomPositions(originalX_, originalY_, 2);
+    const float cameraX = pile[0].x, cameraY = pile[0].y;
+    const float albumX = pile[0].x / 0.8f * 1.2f, albumY = pile[1].y;
     cameraTile_->onTouch = nullptr;
     albumTile_->onTouch = nullptr;
     message_->isVisible = false;
@@ -588,7 +607,8 @@ void CreateScene::flyBackToMenu() {
         leaveToMenu();
     };
     auto fly = [&](const std::shared_ptr<engine::Image>& tile, float x, float y) {
-        const float k = thumbnailScale(*tile, W, H);
+        const float k = images.GetScaleFactor(float(tile->naturalWidth), float(tile->naturalHeight), 0,
+                                              QaltImage::Box::Thumbnail).first;
         tr.cancelAll(tile.get());
         engine::TransitionParams to;
         to.x = x;

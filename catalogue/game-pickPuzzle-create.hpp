@@ -65,6 +65,7 @@ private:
     void makeLabels();
     void showChoosing();
     void showMessage(const char* key);
+    void hideMessage();
     void openSource(bool camera);
     void sourceDone(const engine::PhotoResult& result, bool camera);
     void showPhoto();
@@ -95,6 +96,7 @@ private:
     std::shared_ptr<Button> back_, delete_, turn_, play_;
     float tileScale_ = 1;
     std::string photoFile_;
+    std::string keptPhotoFile_;  // the photo on show while a dropped file is converted
     long long lastPhotoSecond_ = -1;
     engine::RuntimeListeners::Id keyListener_ = 0, dropListener_ = 0;
     // Guards callbacks (alerts, photo sources, timers) that may outlive the scene.

@@ -198,6 +198,7 @@ void DesktopCamera::capture(const PhotoRequest& request, PhotoCallback callback)
         Shot* s = shot.get();  // joined before the shot goes (pump, destructor)
         shot->worker = std::thread([s, dir = deviceDirectory_, settling = settling_] {
             PhotoResult r = captureCameraFrame(dir, s->request, settling, s->stop);
+            SDL_TLSCleanup();  // SDL's per-thread error text goes with the thread
             std::lock_guard lock(s->mutex);
             s->result = std::move(r);
             s->done = true;

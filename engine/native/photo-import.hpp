@@ -41,8 +41,9 @@ struct PhotoRequest {
 // pixel it covers fitted into the request's box, upright or turned a quarter.
 double photoKeepScale(int width, int height, int boxWidth, int boxHeight);
 
-// The photos' limit in pixels (width x height as stored).
+// The photos' limits: pixels (width x height as stored) and the file's size.
 inline constexpr long long kPhotoMaxPixels = 64LL * 1024 * 1024;
+inline constexpr unsigned long long kPhotoMaxFileBytes = 200ULL * 1024 * 1024;
 
 // Converts source into request.destination (JPEG). Safe on any thread.
 PhotoResult importPhoto(const std::string& source, const PhotoRequest& request,

@@ -416,11 +416,28 @@ TEST(CreateScene, ADroppedFileIsTakenAsChosenFromTheAlbum) {
     ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
     EXPECT_EQ(rig.album->imported, std::vector<std::string>{file});
     EXPECT_TRUE(rig.album->requests.empty());  // no chooser was opened
+    // a bad file dropped over it changes nothing: the photo stays, with the message
+    const auto shown = scene->photo();
+    const std::string shownFile = scene->photoFile();
+    rig.harness->drop(rig.fixture("notes.txt", "not a picture"));
+    rig.harness->advance(50);
+    EXPECT_EQ(scene->state(), CreateScene::State::PhotoShown);
+    EXPECT_EQ(scene->photo(), shown);
+    EXPECT_EQ(scene->photoFile(), shownFile);
+    EXPECT_TRUE(fs::exists(shownFile));
+    EXPECT_TRUE(scene->imageButtons()->isEffectivelyVisible());
+    EXPECT_EQ(scene->message()->text(), rig.text("Create_NotAPicture"));
+    // a good one takes its place
+    rig.harness->drop(rig.fixture("second.jpg", jpegBytes(120, 200, false)));
+    rig.harness->advance(50);
+    EXPECT_NE(scene->photo(), shown);
+    EXPECT_EQ(scene->photo()->naturalHeight, 200);
+    EXPECT_FALSE(fs::exists(shownFile));
     // a drop elsewhere than this scene is not taken
     rig.tapButton("play");
     rig.harness->advance(700);
     rig.harness->drop(file);
-    EXPECT_EQ(rig.album->imported.size(), 1u);
+    EXPECT_EQ(rig.album->imported.size(), 3u);
 }
 
 TEST(CreateScene, AGameEndedWithTheAlbumOpenLeavesTheRestartMark) {

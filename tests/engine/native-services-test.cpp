@@ -329,3 +329,29 @@ TEST(NativeProcess, FindsToolsOnlyOnTheGivenPath) {
     EXPECT_EQ(child->exitCode(), 3);
     EXPECT_EQ(child->output(), "hello\n");
 }
+
+TEST(PhotoImport, AJpegIsCompleteOnlyWhenItsScanReachesItsEnd) {
+    Desktop desktop;
+    writeJpeg(desktop.path("whole.jpg"), 200, 150);
+    const std::string whole = desktop.read("whole.jpg");
+    // an EXIF block carrying a thumbnail with scan and end markers of its own
+    const std::string thumbnail = std::string("Exif\0\0", 6) + std::string("\xff\xd8\xff\xda\x00\x02\xff\xd9", 8);
+    const std::string app1 = std::string("\xff\xe1", 2) + char((thumbnail.size() + 2) >> 8) +
+                             char((thumbnail.size() + 2) & 0xff) + thumbnail;
+    const std::string withThumbnail = whole.substr(0, 2) + app1 + whole.substr(2);
+    const std::pair<std::string, bool> cases[] = {
+        {whole, true},
+        {whole.substr(0, whole.size() * 2 / 3), false},
+        {withThumbnail, true},
+        {withThumbnail.substr(0, withThumbnail.size() * 2 / 3), false},
+        // a camera's trailer after the end (a motion photo's video) is not the picture's
+        {whole + std::string("\xff\xda\x12\x34 video", 10), true},
+        {whole.substr(0, 2), false},
+    };
+    int n = 0;
+    for (const auto& [bytes, complete] : cases) {
+        const std::string name = "case" + std::to_string(n++) + ".jpg";
+        desktop.write(name, bytes);
+        EXPECT_EQ(jpegIsComplete(desktop.path(name)), complete) << name;
+    }
+}
