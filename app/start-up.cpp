@@ -5,6 +5,7 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle-create.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
@@ -53,6 +54,7 @@ void registerScenes(App& app) {
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
     scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
     scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
+    scenes.registerScene(kCreateSceneName, [&app] { return std::make_unique<CreateScene>(app); });
 }
 
 namespace {
@@ -115,7 +117,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
             return http->pump();
         },
         [http] { return http->busy(); });
-    runtime.addFramePump([&a] { return a.native.pump(); });
+    runtime.addFramePump([&a] { return a.native.pump(); }, [&a] { return a.native.busy(); });
     // The sound device starts opening once the first frame is out, beside the frames
     // that follow (no sound plays before a game); its diagnostics come through here.
     runtime.addFramePump([&a, &runtime] {

@@ -90,6 +90,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Foto aufnehmen"},
     {"Create_CameraNotFound", "Diese Fotoquelle ist auf diesem Gerät nicht verfügbar."},
     {"Create_Destroy", "Dieses Foto verwerfen?"},
+    {"Create_NotAPicture", "Diese Datei ist kein Bild, das geöffnet werden kann."},
+    {"Create_PictureTooLarge", "Dieses Bild ist zu groß zum Öffnen."},
+    {"Create_CameraFailed", "Die Kamera konnte kein Foto aufnehmen."},
+    {"Create_PuzzleNotSaved", "Dein Puzzle konnte nicht gespeichert werden."},
 
     {"SlideView_Destroy", "Dieses Bild und seine Ergebnisse löschen?"},
     {"ReDownload", "Erneut laden"},

@@ -90,6 +90,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Hacer una foto"},
     {"Create_CameraNotFound", "Esta fuente de fotos no está disponible en este dispositivo."},
     {"Create_Destroy", "¿Descartar esta foto?"},
+    {"Create_NotAPicture", "Este archivo no es una imagen que se pueda abrir."},
+    {"Create_PictureTooLarge", "Esta imagen es demasiado grande para abrirla."},
+    {"Create_CameraFailed", "La cámara no pudo hacer la foto."},
+    {"Create_PuzzleNotSaved", "No se pudo guardar tu rompecabezas."},
 
     {"SlideView_Destroy", "¿Borrar esta imagen y sus puntuaciones?"},
     {"ReDownload", "Volver a descargar"},

@@ -91,6 +91,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Prendre une photo"},
     {"Create_CameraNotFound", "Cette source de photos n’est pas disponible sur cet appareil."},
     {"Create_Destroy", "Abandonner cette photo\u00A0?"},
+    {"Create_NotAPicture", "Ce fichier n’est pas une image qui peut être ouverte."},
+    {"Create_PictureTooLarge", "Cette image est trop grande pour être ouverte."},
+    {"Create_CameraFailed", "L’appareil photo n’a pas pu prendre de photo."},
+    {"Create_PuzzleNotSaved", "Votre puzzle n’a pas pu être enregistré."},
 
     {"SlideView_Destroy", "Supprimer cette image et ses scores\u00A0?"},
     {"ReDownload", "Retélécharger"},

@@ -90,6 +90,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "写真を撮る"},
     {"Create_CameraNotFound", "この端末ではこの写真の取得方法を利用できません。"},
     {"Create_Destroy", "この写真を破棄しますか？"},
+    {"Create_NotAPicture", "このファイルは開ける画像ではありません。"},
+    {"Create_PictureTooLarge", "この画像は大きすぎて開けません。"},
+    {"Create_CameraFailed", "カメラで写真を撮れませんでした。"},
+    {"Create_PuzzleNotSaved", "パズルを保存できませんでした。"},
 
     {"SlideView_Destroy", "この画像とスコアを削除しますか？"},
     {"ReDownload", "再ダウンロード"},

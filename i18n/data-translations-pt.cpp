@@ -90,6 +90,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Tirar uma foto"},
     {"Create_CameraNotFound", "Esta fonte de fotos não está disponível neste aparelho."},
     {"Create_Destroy", "Descartar esta foto?"},
+    {"Create_NotAPicture", "Este arquivo não é uma imagem que possa ser aberta."},
+    {"Create_PictureTooLarge", "Esta imagem é grande demais para ser aberta."},
+    {"Create_CameraFailed", "A câmera não conseguiu tirar a foto."},
+    {"Create_PuzzleNotSaved", "Não foi possível salvar seu quebra-cabeça."},
 
     {"SlideView_Destroy", "Apagar esta imagem e suas pontuações?"},
     {"ReDownload", "Baixar de novo"},

@@ -92,6 +92,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Сделать фото"},
     {"Create_CameraNotFound", "Этот источник фото недоступен на устройстве."},
     {"Create_Destroy", "Убрать это фото?"},
+    {"Create_NotAPicture", "Этот файл не является изображением, которое можно открыть."},
+    {"Create_PictureTooLarge", "Это изображение слишком большое, чтобы его открыть."},
+    {"Create_CameraFailed", "Камера не смогла сделать снимок."},
+    {"Create_PuzzleNotSaved", "Не удалось сохранить ваш пазл."},
 
     {"SlideView_Destroy", "Удалить эту картинку и её результаты?"},
     {"ReDownload", "Скачать снова"},

@@ -155,6 +155,7 @@ void Runtime::handle(const InputEvent& e) {
             }
             break;
         case InputType::LowMemory: listeners_.dispatchLowMemory(); break;
+        case InputType::Drop: listeners_.dispatchDrop(e.path); break;
         case InputType::Window:
             if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0) {
                 renderer_->resize(e.width, e.height);
@@ -199,6 +200,10 @@ bool Runtime::screenshot(const std::string& pngPath) { return draw() && renderer
 
 bool Runtime::animating() const {
     if (transitions_.active() || !frames_.empty() || scenes_->busy() || dirty_ || !input_.empty()) return true;
+    return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
+}
+
+bool Runtime::pumpsBusy() const {
     return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
 }
 
