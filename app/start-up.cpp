@@ -11,6 +11,7 @@
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
+#include "net/library-network.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -67,6 +68,31 @@ StoreLinks storeLinksFrom(Settings& settings) {
     StoreLinks links{text("apple"), text("amazon"), text("google")};
     settings.free("store-links");
     return links;
+}
+
+// The content server and the reachability probe's host: the command line, else the
+// configuration shipped with the build.
+void setUpNetwork(App& a, Settings& settings) {
+    const json config = settings.load("network", true);
+    auto text = [&](const char* key) {
+        return config.is_object() && config.contains(key) && config[key].is_string() ? config[key].get<std::string>()
+                                                                                      : std::string();
+    };
+    settings.free("network");
+    a.contentServer = !a.options.contentServer.empty() ? a.options.contentServer : text("contentServer");
+    const std::string probeHost = !a.options.probeHost.empty() ? a.options.probeHost : text("probeHost");
+    NetworkHooks nh;
+    nh.showAlert = [&a](const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {
+        a.runtime.alerts().show(title, message, buttons, nullptr);
+    };
+    nh.logEvent = [&a](const std::string& event) {
+        if (a.analytics) a.analytics->logEvent(event);
+    };
+    nh.setActivityIndicator = [&a](bool visible) { a.runtime.indicators().setActivityIndicator(visible); };
+    nh.after = [&a](double ms, std::function<void()> fn) { a.runtime.timers().performWithDelay(ms, std::move(fn)); };
+    nh.print = a.print;
+    a.network = std::make_unique<Network>(*a.http, std::move(nh), a.system->documentsDirectory(),
+                                          a.globals.gameName, probeHost);
 }
 
 }  // namespace
@@ -181,6 +207,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     settings.stars = a.stars.get();
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
     settings.credit = a.credit.get();
+    setUpNetwork(a, settings);
 
     // 9 and 10. First run; "hasRunBeforeNoDownloadScene" is read before anything is written.
     const bool hadDownloadScene = settings.get("settings", "hasRunBeforeNoDownloadScene") != 0;
