@@ -108,7 +108,17 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     engine::AudioOptions audioOptions;
     audioOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
     a.audio = std::make_unique<engine::Audio>(audioOptions);
-    a.http = std::make_unique<engine::HttpClient>();
+    // Everything from a server is bounded: a picture is far below the cap, a server that
+    // stops sending is given up, and no transfer runs for ever.
+    engine::HttpOptions httpOptions;
+    httpOptions.connectTimeoutMs = 5000;
+    httpOptions.requestTimeoutMs = 30000;
+    httpOptions.downloadTimeoutMs = 120000;
+    httpOptions.stallTimeoutMs = 15000;
+    httpOptions.maxDownloadBytes = 32ull << 20;
+    httpOptions.maxBodyBytes = 4ull << 20;
+    httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
+    a.http = std::make_unique<engine::HttpClient>(httpOptions);
     a.native = engine::makeDesktopNativeServices();
     engine::HttpClient* http = a.http.get();
     // libcurl starts loading on a worker once the first frame is out (nothing before it

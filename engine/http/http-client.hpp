@@ -100,6 +100,8 @@ public:
     bool tcpConnect(const std::string& host, int port, double timeoutSeconds);
 
     const HttpOptions& options() const { return options_; }
+    // New limits for the transfers started from now on.
+    void setOptions(HttpOptions options) { options_ = std::move(options); }
 
 private:
     struct Curl;
