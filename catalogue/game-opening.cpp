@@ -1,6 +1,7 @@
 #include "catalogue/game-opening.hpp"
 
 #include "app/app.hpp"
+#include "catalogue/content-refresh.hpp"
 
 namespace tilsora {
 
@@ -14,6 +15,13 @@ void OpeningScene::create(engine::Group& view, const engine::SceneParams&) {
     splash->x = float(g.CENTER_X);
     splash->y = float(g.CENTER_Y);
     view.insert(splash);
+}
+
+void OpeningScene::didShow(const engine::SceneParams&) { startContentRefresh(); }
+
+void OpeningScene::startContentRefresh() {
+    if (refresh_) return;
+    refresh_ = ContentRefresh::start(app_, {&view(), {}, &timers(), [this](bool can) { canGoToNextScreen_ = can; }});
 }
 
 }  // namespace tilsora
