@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "app/library-reloadScene.hpp"
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle-download.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
@@ -40,6 +42,8 @@ std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
+    scenes.registerScene(kDownloadBundleSceneName, [&app] { return std::make_unique<DownloadBundleScene>(app); });
+    scenes.registerScene(kPickDownloadSceneName, [&app] { return std::make_unique<PickDownloadScene>(app); });
     scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
