@@ -32,4 +32,4 @@ BUILD_PACKAGES=(
     libcurl4-openssl-dev nlohmann-json3-dev libfontconfig-dev libcairo2-dev libcpp-httplib-dev
     fonts-dejavu-core fonts-vlgothic fonts-font-awesome
 )
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev python3 openssl)

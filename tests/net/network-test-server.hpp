@@ -23,12 +23,23 @@ public:
         std::string method, target, contentType, accept, contentLength, body;
     };
 
+    // Requests are noted before they are answered, so a client that has its answer finds
+    // its request noted (a body is noted by the handler that reads it, noteBody).
     TestHttpServer() {
-        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard<std::mutex> lock(mutex_);
             seen_.push_back({req.method, req.target, req.get_header_value("Content-Type"),
-                             req.get_header_value("accept"), req.get_header_value("content-length"), req.body});
+                             req.get_header_value("accept"), req.get_header_value("content-length"), ""});
+            return httplib::Server::HandlerResponse::Unhandled;
         });
+    }
+    void noteBody(const httplib::Request& req) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+            if (it->target == req.target) {
+                it->body = req.body;
+                break;
+            }
     }
     ~TestHttpServer() { stop(); }
 

@@ -38,7 +38,8 @@ struct NetRig {
         server.text("/empty", "{}");
         server.text("/missing", "<html><body>not here</body></html>", 404, "text/html");
         server.text("/Birds01.jpg", std::string(5000, 'J'), 200, "image/jpeg");
-        server.routes().Post("/form", [](const httplib::Request&, httplib::Response& res) {
+        server.routes().Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+            server.noteBody(req);
             res.set_content(R"({"posted":true})", "application/json");
         });
         server.start();
