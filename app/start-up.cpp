@@ -7,6 +7,7 @@
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
+#include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
@@ -14,6 +15,7 @@
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
 #include "net/library-network.hpp"
+#include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -48,6 +50,9 @@ void registerScenes(App& app) {
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
     scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
+    // What the menu remembers between its builds lives as long as the registration.
+    auto menuRun = std::make_shared<MenuRunState>();
+    scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
 }
 
 namespace {
@@ -222,6 +227,14 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
     settings.credit = a.credit.get();
     setUpNetwork(a, settings);
+    Tutorial::Hooks tutHooks;
+    tutHooks.host = [&runtime]() -> engine::Group* {
+        engine::Scene* on = runtime.scenes().current();
+        return on ? &on->view() : nullptr;
+    };
+    tutHooks.resourcePath = [&a](const std::string& relative) { return a.resourcePath(relative); };
+    a.tutorial = std::make_unique<Tutorial>(settings, a.levels, a.translator.get(), runtime, tutHooks);
+    settings.tutorial = a.tutorial.get();
 
     // 9 and 10. First run; "hasRunBeforeNoDownloadScene" is read before anything is written.
     const bool hadDownloadScene = settings.get("settings", "hasRunBeforeNoDownloadScene") != 0;

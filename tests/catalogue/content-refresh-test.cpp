@@ -28,9 +28,9 @@ TEST(ContentRefresh, OfflineStartChangesNoGroup) {
     rig.start(server.baseUrl() + "/tilsora", "127.0.0.1:" + std::to_string(closedPort()));
     // Start-up has written what it writes; the opening's refresh runs in the frames below.
     const auto before = filesBelow(rig.docs());
-    rig.harness->advance(3000);
-    ASSERT_NE(opening(rig), nullptr);
-    EXPECT_TRUE(opening(rig)->canGoToNextScreen());
+    rig.harness->advance(3500);
+    // The opening went straight on to the menu.
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), "game-pickPuzzle");
     EXPECT_EQ(filesBelow(rig.docs()), before);
     EXPECT_EQ(rig.app->settings->get("settings", "hasRunOn2014"), 0);  // no seasonal bundle offline
     EXPECT_EQ(server.requestCount(), 0u);
@@ -69,9 +69,11 @@ TEST(ContentRefresh, SeasonalUpdateFillsTheBarInTenStepsAndHoldsTheHandOver) {
     BundleRig rig;
     rig.earlierVersionPlayer();
     rig.start(server);
-    rig.harness->advance(50);
+    rig.harness->advance(20);
     OpeningScene* scene = opening(rig);
     ASSERT_NE(scene, nullptr);
+    // The refresh starts once the splash has faded in, and holds the hand-over.
+    ASSERT_TRUE(rig.until([&] { return rig.harness->find("updatingBar") != nullptr; }, 200));
     EXPECT_FALSE(scene->canGoToNextScreen());
     // Written at once, whatever the downloads bring.
     EXPECT_EQ(rig.app->settings->get("settings", "hasRunOn2014"), 1);
@@ -81,6 +83,7 @@ TEST(ContentRefresh, SeasonalUpdateFillsTheBarInTenStepsAndHoldsTheHandOver) {
     ASSERT_NE(rig.harness->find("updatingText"), nullptr);
     std::vector<float> shown;
     for (int i = 0; i < 400 && !scene->canGoToNextScreen(); ++i) {
+        EXPECT_FALSE(scene->leaving());
         if (shown.empty() ? bar->progress() > 0 : bar->progress() != shown.back()) shown.push_back(bar->progress());
         rig.harness->advance(10);
     }

@@ -104,10 +104,13 @@ TEST(DownloadBundle, TileFliesPreviewFadesAndTheWholeBundleOpensThePicker) {
     EXPECT_TRUE(rig.harness->find("waitingText")->isVisible);
     ASSERT_TRUE(rig.until([&] { return rig.pickerShown(); }));
     EXPECT_EQ(rig.downloads("Sea Life"), 2);
-    for (int i = 1; i <= 5; ++i) {
-        EXPECT_TRUE(rig.stored("Sea Life" + two(i) + ".jpg"));
-        EXPECT_TRUE(rig.stored("Sea Life" + two(i) + "@2x.jpg"));
-    }
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(rig.stored("Sea Life" + two(i) + ".jpg"));
+    // The twins are not waited for; they arrive all the same.
+    EXPECT_TRUE(rig.until([&] {
+        for (int i = 1; i <= 5; ++i)
+            if (!rig.stored("Sea Life" + two(i) + "@2x.jpg")) return false;
+        return true;
+    }));
     EXPECT_EQ(rig.app->settings->get(kDownloadCreditsGroup), nlohmann::json::array({bundleImages("Sea Life")}));
     const auto& p = rig.picker;
     EXPECT_EQ(p.getString("imageCategory"), "Sea Life");
