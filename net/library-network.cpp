@@ -113,7 +113,14 @@ bool Network::probe(double timeoutSeconds) {
 
 std::string Network::probeRoot() const {
     const auto [host, port] = splitProbeHost(config_.serverTestConnection);
-    return "http://" + host + (port == 80 ? "" : ":" + std::to_string(port)) + "/";
+    std::string url = "http://";
+    url += host;
+    if (port != 80) {
+        url += ':';
+        url += std::to_string(port);
+    }
+    url += '/';
+    return url;
 }
 
 NetOutcome Network::testConnection(bool showAlert) {
