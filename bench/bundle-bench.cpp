@@ -1,8 +1,8 @@
 // Picture bundles from the local content server, on the event thread, with the frames
 // driven by the wall clock as the game's loop drives them:
 //  - a whole bundle (five pictures and their twins) from the download button until the
-//    picker scene is on show, with the longest frame meanwhile (the window redraws once
-//    per frame);
+//    picker scene is on show after its fade, with the longest frame meanwhile and while
+//    the pictures are still coming (the window redraws once per frame);
 //  - the seasonal update of the opening scene, whose blocking downloads stall the event
 //    thread: its longest frame.
 // The bundles are the generated ones (1024 x 576 pictures, 2048 x 1152 twins).
@@ -86,7 +86,7 @@ void BM_WholeBundleUntilThePicker(benchmark::State& state) {
     auto& scenes = s.app->runtime.scenes();
     Clock::time_point last = Clock::now();
     for (int i = 0; i < 200; ++i) s.frame(last);  // the opening's refresh is done
-    double longest = 0, frames = 0, over50 = 0;
+    double longest = 0, longestFetching = 0, frames = 0, over50 = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 1; i <= 5; ++i) {
@@ -103,13 +103,16 @@ void BM_WholeBundleUntilThePicker(benchmark::State& state) {
         state.ResumeTiming();
         scene->download();
         while (scenes.currentName() != bundle_scenes::kPicker || scenes.busy()) {
+            const bool fetching = scene->downloading();
             const double ms = s.frame(last);
             longest = std::max(longest, ms);
+            if (fetching) longestFetching = std::max(longestFetching, ms);
             ++frames;
             if (ms > 50) ++over50;
         }
     }
     state.counters["longestFrameMs"] = longest;
+    state.counters["longestWhileFetchingMs"] = longestFetching;
     state.counters["frames"] = frames;
     state.counters["framesOver50ms"] = over50;
 }
