@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "catalogue/library-qalt-fs.hpp"
+
 namespace tilsora {
 
-bool isSafeContentName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxContentNameLength) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
-    return true;
-}
+bool isSafeContentName(std::string_view name) { return isSafeFileName(std::string(name)); }
 
 std::string serverFileName(std::string name) {
     std::replace(name.begin(), name.end(), ' ', '_');

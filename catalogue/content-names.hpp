@@ -11,12 +11,14 @@
 
 namespace tilsora {
 
-// Longest category or title, in bytes: far above any real name, far below a file
-// system's limit once "@2x.jpg" or "_lock.png" is appended.
-inline constexpr std::size_t kMaxContentNameLength = 120;
+// Longest category or title, in bytes (the file helpers' limit for a plain file name):
+// far above any real name, far below a file system's limit once "@2x.jpg" or
+// "_lock.png" is appended.
+inline constexpr std::size_t kMaxContentNameLength = 128;
 
 // True for a non-empty name of at most kMaxContentNameLength bytes with no path
-// separator ("/" or "\"), no "..", and no control character (NUL included).
+// separator ("/" or "\"), no "..", and no control character (NUL included): the file
+// helpers' check of a plain file name, which the menu applies to the same names.
 bool isSafeContentName(std::string_view name);
 
 // The name a file has on the content server: every blank replaced by "_".
