@@ -82,6 +82,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "Städte"},
     {"Cat_Christmas", "Weihnachten"},
     {"Cat_SeaLife", "Unterwasserwelt"},
+    {"Cat_HotAirBalloons", "Heißluftballons"},
+    {"Cat_Fireworks", "Feuerwerk"},
     {"Cat_Flowers", "Blumen"},
     {"Cat_Birds", "Vögel"},
     {"Cat_Mountains", "Berge"},

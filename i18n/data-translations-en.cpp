@@ -93,6 +93,8 @@ constexpr TranslationEntry kStrings[] = {
     // downloadable bundles
     {"Cat_Christmas", "Christmas"},
     {"Cat_SeaLife", "Sea Life"},
+    {"Cat_HotAirBalloons", "Hot Air Balloons"},
+    {"Cat_Fireworks", "Fireworks"},
     {"Cat_Flowers", "Flowers"},
     {"Cat_Birds", "Birds"},
     {"Cat_Mountains", "Mountains"},

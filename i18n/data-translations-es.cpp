@@ -82,6 +82,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "Ciudades"},
     {"Cat_Christmas", "Navidad"},
     {"Cat_SeaLife", "Vida marina"},
+    {"Cat_HotAirBalloons", "Globos aerostáticos"},
+    {"Cat_Fireworks", "Fuegos artificiales"},
     {"Cat_Flowers", "Flores"},
     {"Cat_Birds", "Aves"},
     {"Cat_Mountains", "Montañas"},

@@ -83,6 +83,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "Villes"},
     {"Cat_Christmas", "Noël"},
     {"Cat_SeaLife", "Vie marine"},
+    {"Cat_HotAirBalloons", "Montgolfières"},
+    {"Cat_Fireworks", "Feux d'artifice"},
     {"Cat_Flowers", "Fleurs"},
     {"Cat_Birds", "Oiseaux"},
     {"Cat_Mountains", "Montagnes"},

@@ -82,6 +82,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "都市"},
     {"Cat_Christmas", "クリスマス"},
     {"Cat_SeaLife", "海の生き物"},
+    {"Cat_HotAirBalloons", "熱気球"},
+    {"Cat_Fireworks", "花火"},
     {"Cat_Flowers", "花"},
     {"Cat_Birds", "鳥"},
     {"Cat_Mountains", "山"},

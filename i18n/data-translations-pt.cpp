@@ -82,6 +82,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "Cidades"},
     {"Cat_Christmas", "Natal"},
     {"Cat_SeaLife", "Vida marinha"},
+    {"Cat_HotAirBalloons", "Balões de ar quente"},
+    {"Cat_Fireworks", "Fogos de artifício"},
     {"Cat_Flowers", "Flores"},
     {"Cat_Birds", "Pássaros"},
     {"Cat_Mountains", "Montanhas"},

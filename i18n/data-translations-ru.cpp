@@ -84,6 +84,8 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_Urban", "Города"},
     {"Cat_Christmas", "Рождество"},
     {"Cat_SeaLife", "Подводный мир"},
+    {"Cat_HotAirBalloons", "Воздушные шары"},
+    {"Cat_Fireworks", "Фейерверк"},
     {"Cat_Flowers", "Цветы"},
     {"Cat_Birds", "Птицы"},
     {"Cat_Mountains", "Горы"},

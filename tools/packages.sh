@@ -35,5 +35,6 @@ BUILD_PACKAGES=(
     fonts-dejavu-core fonts-vlgothic fonts-font-awesome
 )
 # desktop-file-validate and appstreamcli check the installable package's desktop files;
-# dbus-daemon runs a private session bus for the file chooser's tests
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream dbus-daemon)
+# dbus-daemon runs a private session bus for the file chooser's tests; python3 serves the
+# content tree as a plain static server, openssl makes a server with an untrusted certificate
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream dbus-daemon python3 openssl)
