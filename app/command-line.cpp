@@ -37,6 +37,8 @@ std::string usageText() {
     return "usage: tilsora [options]\n"
            "  --data-dir DIR            where the game keeps its settings and pictures\n"
            "  --resources-dir DIR       the shipped images and sounds\n"
+           "  --caches-dir DIR          where the game keeps what it may lose (analytics queues)\n"
+           "  --analytics-config FILE   where analytics is sent, with its keys (default: the shipped analytics.ini)\n"
            "  --screen WxH              physical screen size in pixels (the window), default 1280x720\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
@@ -78,6 +80,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--exit-after-first-frame") {
             o.exitAfterFirstFrame = true;
+        } else if (a == "--caches-dir" || a == "--analytics-config") {
+            if (!value(v) || v.empty()) return fail(a + ": needs a value");
+            (a == "--caches-dir" ? o.cachesDir : o.analyticsConfig) = v;
         } else if (a == "--data-dir" || a == "--resources-dir" || a == "--device-model" ||
                    a == "--platform-name" || a == "--app-version" || a == "--language" ||
                    a == "--store" || a == "--content-server" || a == "--script") {

@@ -11,6 +11,8 @@ namespace tilsora {
 struct CommandLine {
     std::string dataDir;        // documents directory; empty: the desktop default
     std::string resourcesDir;   // shipped resources; empty: beside the executable
+    std::string cachesDir;      // caches (the analytics queues); empty: the desktop default
+    std::string analyticsConfig;  // the analytics configuration file; empty: the shipped one
     int screenWidth = 1280, screenHeight = 720;  // physical pixels (the window)
     std::string deviceModel = "Desktop";
     std::string platformName = "Linux";

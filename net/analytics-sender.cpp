@@ -1,0 +1,154 @@
+#include "net/analytics-sender.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace tilsora {
+
+namespace {
+using SenderClock = std::chrono::steady_clock;
+}
+
+AnalyticsSender::AnalyticsSender(AnalyticsQueue& queue, SenderOptions options, BatchMaker maker)
+    : queue_(queue), options_(std::move(options)), maker_(std::move(maker)) {
+    worker_ = std::thread([this] { run(); });
+}
+
+AnalyticsSender::~AnalyticsSender() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void AnalyticsSender::wake() {
+    if (woken_.exchange(true)) return;  // already due to look
+    // Taking the lock orders this signal after the worker's last check of the flag.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    cv_.notify_one();
+}
+
+bool AnalyticsSender::pause(int ms) {
+    const auto until = SenderClock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        if (cv_.wait_until(lock, until, [this] { return stop_ || woken_.load(); })) {
+            if (stop_) break;
+            // New events while waiting: a full queue drops its oldest now, not after the wait.
+            woken_ = false;
+            lock.unlock();
+            queue_.trim();
+            lock.lock();
+            continue;
+        }
+        return true;  // the time has passed
+    }
+    return false;
+}
+
+void AnalyticsSender::run() {
+    // The client lives on this thread only; libcurl is loaded here, not on the event thread.
+    engine::HttpOptions ho;
+    ho.connectTimeoutMs = options_.connectTimeoutMs;
+    ho.requestTimeoutMs = options_.requestTimeoutMs;
+    ho.maxBodyBytes = 64 << 10;
+    ho.diagnostic = options_.diagnostic;
+    engine::HttpClient client(ho);
+    int retryMs = options_.retryMinMs;
+    bool failing = false;
+    // The game is going: what waits goes within the grace time, batch after batch, unless
+    // the collector was already failing.
+    auto lastTries = [&] {
+        while (!failing) {
+            const AnalyticsQueue::Batch batch = queue_.peek(options_.batchItems, options_.batchBytes);
+            const std::uint64_t dropped = queue_.dropped();
+            if (batch.empty() || !send(client, batch, dropped)) return;
+            queue_.commit(batch, dropped);
+            ++sent_;
+        }
+    };
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            cv_.wait(lock, [this] { return stop_ || woken_.load(); });
+            if (stop_) break;
+            woken_ = false;
+        }
+        queue_.trim();
+        AnalyticsQueue::Batch batch = queue_.peek(options_.batchItems, options_.batchBytes);
+        if (batch.empty()) continue;
+        // A first event is often followed by others (a scene's events come together).
+        if (options_.gatherMs > 0 && batch.lines.size() < options_.batchItems) {
+            if (!pause(options_.gatherMs)) break;
+            queue_.trim();
+            batch = queue_.peek(options_.batchItems, options_.batchBytes);
+        }
+        // Sends batch after batch while they are delivered; waits after a failure.
+        bool stopping = false;
+        while (!batch.empty()) {
+            const std::uint64_t dropped = queue_.dropped();
+            if (send(client, batch, dropped)) {
+                queue_.commit(batch, dropped);
+                retryMs = options_.retryMinMs;
+                failing = false;
+                ++sent_;
+            } else {
+                ++failures_;
+                failing = true;
+                if (!pause(retryMs)) break;
+                retryMs = std::min(retryMs * 2, options_.retryMaxMs);
+                queue_.trim();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stopping = stop_;
+                woken_ = false;  // this pass reads everything that is there
+            }
+            if (stopping) break;
+            batch = queue_.peek(options_.batchItems, options_.batchBytes);
+        }
+        if (stopping) break;
+    }
+    lastTries();
+}
+
+bool AnalyticsSender::send(engine::HttpClient& http, const AnalyticsQueue::Batch& batch, std::uint64_t dropped) {
+    BatchRequest request = maker_(batch.lines, dropped + batch.skipped);
+    if (!request.error.empty()) {
+        engine::diagnose(options_.diagnostic, "analytics: batch not sent: " + request.error);
+        return false;
+    }
+    engine::HttpClient* client = &http;
+    sending_ = true;
+    bool answered = false;
+    long status = 0;
+    const engine::RequestId id = client->request("POST", options_.url, request.headers, request.body,
+                                                 [&](const engine::HttpResponse& r) {
+                                                     answered = true;
+                                                     status = r.ok ? r.status : 0;
+                                                 });
+    // Polled at a frame's pace; once the sender stops, sends end by the grace time.
+    while (!answered) {
+        client->pump();
+        if (answered) break;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (stop_ && !graceEnd_) graceEnd_ = SenderClock::now() + std::chrono::milliseconds(options_.stopGraceMs);
+        if (graceEnd_ && SenderClock::now() >= *graceEnd_) {
+            lock.unlock();
+            client->cancel(id);
+            break;
+        }
+        const long wait = std::clamp(client->nextWaitMs(), 1L, 16L);
+        cv_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_ && !graceEnd_; });
+    }
+    sending_ = false;
+    if (answered && status >= 200 && status < 300) return true;
+    if (answered && status != 0)
+        engine::diagnose(options_.diagnostic, "analytics: the collector answered " + std::to_string(status));
+    return false;
+}
+
+}  // namespace tilsora
