@@ -68,6 +68,8 @@ int Collector::start(const std::string& host, int port) {
     if (impl_) return -1;
     impl_ = std::make_unique<Impl>();
     httplib::Server& server = impl_->server;
+    // Each batch on a connection of its own: a stop never waits for an idle one to time out.
+    server.set_keep_alive_max_count(1);
     server.Post(options_.path, [this](const httplib::Request& req, httplib::Response& res) {
         if (options_.observer) {
             CollectedRequest seen;
