@@ -141,8 +141,9 @@ bool AnalyticsSender::send(engine::HttpClient& http, const AnalyticsQueue::Batch
             client->cancel(id);
             break;
         }
-        const long wait = std::clamp(client->nextWaitMs(), 1L, 16L);
-        cv_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return stop_ && !graceEnd_; });
+        // A batch on loopback is answered within a few ms; polling each ms keeps a send as
+        // short as that (the client's own pace is a frame's, 16 ms a step).
+        cv_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stop_ && !graceEnd_; });
     }
     sending_ = false;
     if (answered && status >= 200 && status < 300) return true;
