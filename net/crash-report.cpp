@@ -87,11 +87,10 @@ void crashWriteReport(const char* kind, const char* detail) {
 void crashOnFatalSignal(int sig) {
     if (crashState.what[0]) crashWriteReport("terminate", crashState.what);
     else crashWriteReport("signal", crashSignalName(sig));
-    // Ends as it would have without us: the default action, raised again.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
+    // Ends as it would have without us: the handler that was there before (a sanitizer's
+    // report, or the default action) gets the signal again.
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == sig) ::sigaction(sig, &crashState.previous[i], nullptr);
     ::raise(sig);
 }
 
