@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/started-app.hpp"
@@ -56,12 +57,16 @@ struct Delivering {
 
 nlohmann::json cheatParams(int n) { return {{"title", "spot"}, {"numThisCheatUsed", n}, {"numTotalCheatsUsed", n}}; }
 
+// Events back to back (0), or apart (1: 2 ms between them, so that each finds the worker
+// idle and has to wake it, as a player's events do).
 void BM_LogEventOnTheEventThread(benchmark::State& state) {
+    const bool apart = state.range(0) != 0;
     Delivering d;
     std::vector<double> us;
     us.reserve(200000);
     int n = 0;
     for (auto _ : state) {
+        if (apart) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const nlohmann::json params = cheatParams(++n);
         const auto t0 = BenchClock::now();
         d.app().analytics->logEvent("Cheat used", params);
@@ -73,11 +78,13 @@ void BM_LogEventOnTheEventThread(benchmark::State& state) {
     state.counters["max_us"] = us.back();
     state.counters["batches"] = double(d.collector->accepted());
 }
-BENCHMARK(BM_LogEventOnTheEventThread)->Iterations(20000);
+BENCHMARK(BM_LogEventOnTheEventThread)->Arg(0)->Iterations(20000);
+BENCHMARK(BM_LogEventOnTheEventThread)->Arg(1)->Iterations(1000);
 
 // Frames of a running game drawn whole, as after anything that changes the whole screen,
 // from the moment five events are handed over until the collector has their batch
-// (withAnalytics 1), or as many frames with analytics unconfigured (0).
+// (withAnalytics 1), or 50 frames after five events with analytics unconfigured (0): the
+// same game and about as many frames, so the worst frames compare.
 void BM_GameFramesWhileABatchIsSent(benchmark::State& state) {
     const bool withAnalytics = state.range(0) != 0;
     Delivering d(withAnalytics);
@@ -102,12 +109,13 @@ void BM_GameFramesWhileABatchIsSent(benchmark::State& state) {
             const auto limit = BenchClock::now() + std::chrono::seconds(5);
             while (d.collector->accepted() == before && BenchClock::now() < limit) frame();
         } else {
-            for (int i = 0; i < 3; ++i) frame();
+            for (int i = 0; i < 50; ++i) frame();
         }
     }
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["worst_frame_ms"] = frameMs.back();
     state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];
     state.counters["frames_per_batch"] = double(frames) / double(state.iterations());
 }
 BENCHMARK(BM_GameFramesWhileABatchIsSent)->Arg(1)->Arg(0)->Iterations(100)->Unit(benchmark::kMillisecond);

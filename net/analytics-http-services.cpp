@@ -40,6 +40,9 @@ std::string eventsArray(const std::vector<std::string>& events) {
     return out;
 }
 
+// One line of JSON; text that is not UTF-8 is mended rather than refused.
+std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 bool openQueue(AnalyticsQueue& queue, const HttpServiceOptions& options, const char* which) {
     if (options.url.empty() || options.queueDirectory.empty()) return false;
     std::string error;
@@ -84,11 +87,12 @@ bool HttpPrimaryService::start(const std::string& appKey) {
 
 void HttpPrimaryService::logEvent(const std::string& name, const json& params) {
     if (!sender_) return;
-    json line = {{"id", session_ + "-" + std::to_string(next_++)},
-                 {"time", serviceNow(options_.now)},
-                 {"name", name}};
-    if (!params.is_null()) line["params"] = params;
-    queue_.append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    // Written out directly rather than built as a record first: this runs on the event thread.
+    std::string line = "{\"id\":\"" + session_ + "-" + std::to_string(next_++) +
+                       "\",\"time\":" + std::to_string(serviceNow(options_.now)) + ",\"name\":" + jsonText(name);
+    if (!params.is_null()) line += ",\"params\":" + jsonText(params);
+    line += "}";
+    queue_.append(line);
     sender_->wake();
 }
 
@@ -148,13 +152,13 @@ bool HttpSecondaryService::start(const SecondaryKeys& keys, const SecondaryOptio
 void HttpSecondaryService::append(const std::string& category, const json& params) {
     std::string scene;
     if (gather_.followCurrentScene && hooks_.currentScene) scene = hooks_.currentScene();
-    json line = {{"id", session_ + "-" + std::to_string(next_++)},
-                 {"time", serviceNow(options_.now)},
-                 {"build", buildName_},
-                 {"category", category},
-                 {"params", params.is_null() ? json::object() : params}};
-    if (gather_.followCurrentScene) line["scene"] = scene;
-    queue_.append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    std::string line = "{\"id\":\"" + session_ + "-" + std::to_string(next_++) +
+                       "\",\"time\":" + std::to_string(serviceNow(options_.now)) + ",\"build\":" +
+                       jsonText(buildName_) + ",\"category\":" + jsonText(category) +
+                       ",\"params\":" + (params.is_null() ? std::string("{}") : jsonText(params));
+    if (gather_.followCurrentScene) line += ",\"scene\":" + jsonText(scene);
+    line += "}";
+    queue_.append(line);
     if (sender_) sender_->wake();
     if (!scene.empty()) followScene(scene);
 }

@@ -25,26 +25,28 @@ AnalyticsSender::~AnalyticsSender() {
 }
 
 void AnalyticsSender::wake() {
-    if (woken_.exchange(true)) return;  // already due to look
-    // Taking the lock orders this signal after the worker's last check of the flag.
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    cv_.notify_one();
+    // Only a flag: waking the worker from here would have the event thread pay for the
+    // system call, and on a busy machine for the worker's run, as it takes the core over.
+    // The worker looks at the flag on its own tick.
+    woken_.store(true, std::memory_order_release);
 }
+
+int AnalyticsSender::tickMs() const { return std::clamp(options_.gatherMs, 20, 1000); }
 
 bool AnalyticsSender::pause(int ms) {
     const auto until = SenderClock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
-        if (cv_.wait_until(lock, until, [this] { return stop_ || woken_.load(); })) {
-            if (stop_) break;
+        const auto tick = std::min(until, SenderClock::now() + std::chrono::milliseconds(tickMs()));
+        cv_.wait_until(lock, tick, [this] { return stop_; });
+        if (stop_) break;
+        if (woken_.exchange(false)) {
             // New events while waiting: a full queue drops its oldest now, not after the wait.
-            woken_ = false;
             lock.unlock();
             queue_.trim();
             lock.lock();
-            continue;
         }
-        return true;  // the time has passed
+        if (SenderClock::now() >= until) return true;  // the time has passed
     }
     return false;
 }
@@ -73,7 +75,9 @@ void AnalyticsSender::run() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait(lock, [this] { return stop_ || woken_.load(); });
+            // Idle until events come: a look each tick, a flag test and nothing else.
+            while (!stop_ && !woken_.load(std::memory_order_acquire))
+                cv_.wait_for(lock, std::chrono::milliseconds(tickMs()), [this] { return stop_; });
             if (stop_) break;
             woken_ = false;
         }

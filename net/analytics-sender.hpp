@@ -52,8 +52,8 @@ public:
     AnalyticsSender(const AnalyticsSender&) = delete;
     AnalyticsSender& operator=(const AnalyticsSender&) = delete;
 
-    // Event thread: events were appended. Cheap: the worker is signalled only when it
-    // is not already due to look.
+    // Event thread: events were appended. Sets a flag the worker looks at on its tick (the
+    // gathering time, at least 20 ms and at most a second); no system call.
     void wake();
 
     // What the worker did, for tests and the figures.
@@ -66,6 +66,7 @@ private:
     // Waits until the time has passed or the sender stops; events arriving meanwhile only
     // let the queue trim itself. False when stopping.
     bool pause(int ms);
+    int tickMs() const;
     bool send(engine::HttpClient& client, const AnalyticsQueue::Batch& batch, std::uint64_t dropped);
 
     AnalyticsQueue& queue_;

@@ -178,10 +178,14 @@ TEST(AnalyticsGameTest, AKillDuringASendRepeatsOnlyTheBatchInFlight) {
     const pid_t pid = game.spawn({"--script", "-"}, commands[0]);
     ::close(commands[0]);
     ASSERT_GT(pid, 0);
-    const std::string script = cheatScript();
+    // The kill comes once the game has handed every event over (its dump is written) and
+    // while the collector holds the second batch.
+    const fs::path dump = game.work.path / "dump.json";
+    const std::string script = cheatScript() + "dump " + dump.string() + "\n";
     ASSERT_EQ(::write(commands[1], script.data(), script.size()), ssize_t(script.size()));
     std::future<void> heldNow = held.get_future();
-    const bool caught = heldNow.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool caught = heldNow.wait_for(std::chrono::seconds(30)) == std::future_status::ready &&
+                        eventually([&] { return json::parse(readAll(dump), nullptr, false).is_object(); }, 30000);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -202,10 +206,12 @@ TEST(AnalyticsGameTest, AKillDuringASendRepeatsOnlyTheBatchInFlight) {
         const std::string id = e["id"];
         if (id.rfind(session + "-", 0) == 0) ++times[std::stoi(id.substr(session.size() + 1))];
     }
-    ASSERT_FALSE(times.empty());
+    // Every event the killed run handed over arrived: numbers 1..n, none missing.
+    const std::size_t handed = json::parse(readAll(dump))["events"].size();
+    ASSERT_GT(handed, repeated.size() + 5);
+    ASSERT_EQ(times.size(), handed);
     EXPECT_EQ(times.begin()->first, 1);
-    EXPECT_EQ(int(times.size()), times.rbegin()->first);  // numbers 1..n, none missing
-    EXPECT_GT(times.size(), repeated.size() + 5);          // more than the first two batches
+    EXPECT_EQ(times.rbegin()->first, int(handed));
     for (const auto& [n, count] : times) {
         const bool wasInFlight = repeated.count(session + "-" + std::to_string(n)) != 0;
         EXPECT_EQ(count, wasInFlight ? 2 : 1) << n;
