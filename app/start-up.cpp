@@ -91,10 +91,10 @@ AnalyticsServices makeAnalyticsServices(App& a, const AnalyticsConfig& config) {
         HttpServiceOptions o;
         o.url = url;
         o.queueDirectory = a.system->cachesDirectory() + "/analytics/" + name;
-        if (config.gatherMs > 0) o.sender.gatherMs = config.gatherMs;
-        if (config.retryMinMs > 0) o.sender.retryMinMs = config.retryMinMs;
-        if (config.retryMaxMs > 0) o.sender.retryMaxMs = config.retryMaxMs;
-        if (config.batchItems > 0) o.sender.batchItems = std::size_t(config.batchItems);
+        o.sender.gatherMs = config.gatherMs.value_or(o.sender.gatherMs);
+        o.sender.retryMinMs = config.retryMinMs.value_or(o.sender.retryMinMs);
+        o.sender.retryMaxMs = std::max(config.retryMaxMs.value_or(o.sender.retryMaxMs), o.sender.retryMinMs);
+        o.sender.batchItems = std::size_t(config.batchItems.value_or(int(o.sender.batchItems)));
         engine::SystemInfo* system = a.system.get();
         o.now = [system] { return system->epochSeconds(); };
         // The worker's lines go to the same print; the print itself takes a whole line at once.

@@ -31,13 +31,13 @@ struct Delivering {
     std::unique_ptr<Collector> collector;
     std::unique_ptr<StartedApp> started;
 
-    explicit Delivering(bool withAnalytics = true) {
+    Delivering() {
         CollectorOptions co;
         co.file = file;
         co.secrets = {{"0123456789abcdef0123456789abcdef", "00112233445566778899aabbccddeeff0a1b2c3d"}};
         collector = std::make_unique<Collector>(co);
         collector->start();
-        const std::string url = withAnalytics ? collector->url() : "";
+        const std::string url = collector->url();
         const nlohmann::json keys = {{"primaryKey", "ABCDEFGHIJ0123456789"},
                                      {"gameKey", "0123456789abcdef0123456789abcdef"},
                                      {"secretKey", "00112233445566778899aabbccddeeff0a1b2c3d"}};
@@ -81,43 +81,43 @@ void BM_LogEventOnTheEventThread(benchmark::State& state) {
 BENCHMARK(BM_LogEventOnTheEventThread)->Arg(0)->Iterations(20000);
 BENCHMARK(BM_LogEventOnTheEventThread)->Arg(1)->Iterations(1000);
 
-// Frames of a running game drawn whole, as after anything that changes the whole screen,
-// from the moment five events are handed over until the collector has their batch
-// (withAnalytics 1), or 50 frames after five events with analytics unconfigured (0): the
-// same game and about as many frames, so the worst frames compare.
+// Frames of a running game drawn whole, as after anything that changes the whole screen:
+// from the moment five events are handed over until the collector has their batch, then as
+// many frames again with nothing in flight, so the two sets compare frame for frame.
 void BM_GameFramesWhileABatchIsSent(benchmark::State& state) {
-    const bool withAnalytics = state.range(0) != 0;
-    Delivering d(withAnalytics);
+    Delivering d;
     engine::SceneOptions o;
     o.params.values = {{"name", "Animals01"}, {"sys", "resources"}};
     d.app().runtime.scenes().gotoScene(kGameSceneName, o);
     d.started->harness->advance(1000);
-    std::vector<double> frameMs;
-    std::size_t frames = 0;
-    auto frame = [&] {
+    std::vector<double> sending, quiet;
+    auto frame = [&](std::vector<double>& into) {
         d.app().runtime.renderer()->invalidate();
         d.app().runtime.markDirty();
         const auto t0 = BenchClock::now();
         d.started->harness->advance(16);
-        frameMs.push_back(microseconds(BenchClock::now() - t0) / 1000);
-        ++frames;
+        into.push_back(microseconds(BenchClock::now() - t0) / 1000);
     };
     for (auto _ : state) {
         const std::size_t before = d.collector->accepted();
+        const std::size_t from = sending.size();
         for (int i = 0; i < 5; ++i) d.app().analytics->logEvent("Cheat used", cheatParams(i));
-        if (withAnalytics) {
-            const auto limit = BenchClock::now() + std::chrono::seconds(5);
-            while (d.collector->accepted() == before && BenchClock::now() < limit) frame();
-        } else {
-            for (int i = 0; i < 50; ++i) frame();
-        }
+        const auto limit = BenchClock::now() + std::chrono::seconds(5);
+        while (d.collector->accepted() == before && BenchClock::now() < limit) frame(sending);
+        // the batch is in; its commit follows at once
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (std::size_t i = from; i < sending.size(); ++i) frame(quiet);
     }
-    std::sort(frameMs.begin(), frameMs.end());
-    state.counters["worst_frame_ms"] = frameMs.back();
-    state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
-    state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];
-    state.counters["frames_per_batch"] = double(frames) / double(state.iterations());
+    auto report = [&](std::vector<double>& ms, const std::string& name) {
+        std::sort(ms.begin(), ms.end());
+        state.counters[name + "_worst_ms"] = ms.back();
+        state.counters[name + "_p99_ms"] = ms[ms.size() * 99 / 100];
+        state.counters[name + "_median_ms"] = ms[ms.size() / 2];
+    };
+    report(sending, "sending");
+    report(quiet, "quiet");
+    state.counters["frames_per_batch"] = double(sending.size()) / double(state.iterations());
 }
-BENCHMARK(BM_GameFramesWhileABatchIsSent)->Arg(1)->Arg(0)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFramesWhileABatchIsSent)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "net/analytics-sender.hpp"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -52,6 +56,8 @@ bool AnalyticsSender::pause(int ms) {
 }
 
 void AnalyticsSender::run() {
+    // Background work: where cores are short, the game's own threads go first.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
     // The client lives on this thread only; libcurl is loaded here, not on the event thread.
     engine::HttpOptions ho;
     ho.connectTimeoutMs = options_.connectTimeoutMs;

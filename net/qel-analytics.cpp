@@ -57,14 +57,15 @@ AnalyticsConfig analyticsConfigFrom(const json& group) {
     config.primaryUrl = textOf(group, "primaryUrl");
     config.secondaryUrl = textOf(group, "secondaryUrl");
     config.keys = analyticsKeysFrom(group);
-    auto ms = [&](const char* key) {
-        if (!group.is_object() || !group.contains(key) || !group[key].is_number_integer()) return 0;
-        return int(std::clamp<long long>(group[key].get<long long>(), 0, 24ll * 3600 * 1000));
+    auto number = [&](const char* key, long long low, long long high) -> std::optional<int> {
+        if (!group.is_object() || !group.contains(key) || !group[key].is_number_integer()) return std::nullopt;
+        return int(std::clamp<long long>(group[key].get<long long>(), low, high));
     };
-    config.gatherMs = ms("gatherMs");
-    config.retryMinMs = ms("retryMinMs");
-    config.retryMaxMs = ms("retryMaxMs");
-    config.batchItems = std::min(ms("batchItems"), 1000);
+    const long long day = 24ll * 3600 * 1000;
+    config.gatherMs = number("gatherMs", 0, day);
+    config.retryMinMs = number("retryMinMs", 1, day);
+    config.retryMaxMs = number("retryMaxMs", 1, day);
+    config.batchItems = number("batchItems", 1, 1000);
     return config;
 }
 

@@ -45,9 +45,9 @@ struct AnalyticsConfig {
     std::string primaryUrl, secondaryUrl;
     AnalyticsKeys keys;
     // How the services pace their sending, in ms, and the events a batch may hold;
-    // optional ("gatherMs", "retryMinMs", "retryMaxMs", "batchItems"), 0 keeps the
+    // optional ("gatherMs", "retryMinMs", "retryMaxMs", "batchItems"): absent keeps the
     // services' own.
-    int gatherMs = 0, retryMinMs = 0, retryMaxMs = 0, batchItems = 0;
+    std::optional<int> gatherMs, retryMinMs, retryMaxMs, batchItems;
 };
 AnalyticsConfig analyticsConfigFrom(const json& group);
 // No file, or one that does not hold a group, is the empty configuration.
