@@ -13,6 +13,8 @@
 #include "game/game-options.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
+#include "progress/game-about.hpp"
+#include "progress/game-config.hpp"
 #include "progress/library-money.hpp"
 #include "progress/library-tutorial.hpp"
 #include "net/analytics-http-services.hpp"
@@ -51,6 +53,8 @@ void registerScenes(App& app) {
     // What the menu remembers between its builds lives as long as the registration.
     auto menuRun = std::make_shared<MenuRunState>();
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
+    scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
+    scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
 }
 
 namespace {

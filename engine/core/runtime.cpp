@@ -94,6 +94,10 @@ void Runtime::handle(const InputEvent& e) {
             touches_->dispatch(e.touchPhase, e.touchId, e.x, e.y, clock_->now());
             break;
         }
+        case InputType::Wheel:
+            // a wheel turned during a scene effect goes nowhere, as a new touch would
+            if (!scenes_->blocksInput()) touches_->dispatchWheel(e.x, e.y, e.wheelX, e.wheelY, clock_->now());
+            break;
         case InputType::Key: listeners_.dispatchKey(e.key); break;
         case InputType::System:
             if (e.system == SystemEventType::Suspend) {

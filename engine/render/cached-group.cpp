@@ -129,6 +129,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
     }
     const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
     if (cache.tiled && a == 255) {
+        clipNext(nullptr, nullptr);
         const int x0 = int(px.xMin), y0 = int(px.yMin);
         auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
             SDL_SetTextureBlendMode(cache.texture, mode);
