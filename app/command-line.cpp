@@ -41,6 +41,8 @@ std::string usageText() {
            "                            folder with a window, the data directory headless)\n"
            "  --screen WxH              physical screen size in pixels (the window); default: the\n"
            "                            window's size when the game last closed, or 1280x720\n"
+           "  --caches-dir DIR          where the game keeps what it may lose (analytics queues)\n"
+           "  --analytics-config FILE   where analytics is sent, with its keys (default: the shipped analytics.ini)\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
            "  --environment ENV         device or simulator\n"
@@ -81,6 +83,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--exit-after-first-frame") {
             o.exitAfterFirstFrame = true;
+        } else if (a == "--caches-dir" || a == "--analytics-config") {
+            if (!value(v) || v.empty()) return fail(a + ": needs a value");
+            (a == "--caches-dir" ? o.cachesDir : o.analyticsConfig) = v;
         } else if (a == "--data-dir" || a == "--resources-dir" || a == "--album-dir" || a == "--device-model" ||
                    a == "--platform-name" || a == "--app-version" || a == "--language" ||
                    a == "--store" || a == "--content-server" || a == "--script") {

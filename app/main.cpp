@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     sc.appName = "tilsora";
     sc.documentsDirectory = options.dataDir;
     sc.resourcesDirectory = resourcesDir;
+    sc.cachesDirectory = options.cachesDir;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;
