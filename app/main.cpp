@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/data-directory-lock.hpp"
 #include "app/start-up.hpp"
 #include "engine/render/image-decodes.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -166,6 +167,20 @@ int main(int argc, char** argv) {
     auto system = std::make_unique<engine::SystemInfo>(sc);
     if (!system->ok()) std::fprintf(stderr, "tilsora: %s\n", system->error().c_str());
 
+    // One process per data directory, for the whole run: a second one says so and leaves
+    // before it writes anything.
+    const DataDirectoryLock dataLock(system->documentsDirectory());
+    if (dataLock.heldElsewhere()) {
+        const std::string message = alreadyRunningMessage(system->documentsDirectory(), system->language());
+        std::fprintf(stderr, "tilsora: %s\n", message.c_str());
+        if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tilsora", message.c_str(), nullptr);
+        runtime.reset();
+        system.reset();
+        SDL_Quit();
+        return 3;
+    }
+    if (!dataLock.error().empty()) std::fprintf(stderr, "tilsora: %s (going on without it)\n", dataLock.error().c_str());
+
     std::unique_ptr<App> app = startUp(options, *runtime, std::move(system));
     if (!options.gotoScene.empty()) {
         engine::SceneOptions go;
@@ -198,13 +213,7 @@ int main(int argc, char** argv) {
         if (options.script == "-") {
             result = driver.runInteractive(std::cin, std::cout);
         } else if (!options.script.empty()) {
-            std::ifstream in(options.script);
-            if (!in) {
-                std::fprintf(stderr, "tilsora: --script: cannot read '%s'\n", options.script.c_str());
-                result.exitCode = 2;
-            } else {
-                result = driver.runScript(in);
-            }
+            result = driver.runScriptFile(options.script);
         } else {
             // Nothing to play: run start-up's first frames and stop.
             engine::InputPlayer(*runtime, *manual).settleScenes();

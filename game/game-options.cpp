@@ -175,7 +175,7 @@ void OptionsScene::restart() {
         o.params.values["reloadOptions"] = {
             {"effect", "zoomInOut"}, {"time", 500}, {"params", {{"name", imageTitle_}, {"sys", sys_}}}};
         manager().gotoScene(kReloadSceneName, o);
-    });
+    }, owner());
 }
 
 void OptionsScene::leave() {

@@ -5,12 +5,15 @@
 //
 // Button indexes count from 1 (the first button is 1); 0 means the alert was cancelled
 // without an answer. The newest alert lies on top and is the one answer() answers.
+// An alert shown for an owner (a scene) goes away unanswered once the owner has gone:
+// its callback would run on something that is no longer there.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/display/display-object.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -31,20 +34,23 @@ public:
 
     // An alert with no buttons gets an "OK" button, so it can always be closed.
     int show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
-             AlertCallback callback);
+             AlertCallback callback, Owner owner = {});
     // Answers the alert on top with its button `buttonIndex` (1-based); false when there is
     // no alert or no such button.
     bool answer(int buttonIndex);
     bool answer(int alertId, int buttonIndex);
     bool cancel(int alertId);  // the callback hears 0
     std::vector<AlertInfo> pending() const;  // oldest first
-    bool any() const { return !alerts_.empty(); }
+    bool any() const;
+    // Takes away the alerts whose owner has gone (the runtime calls it every frame).
+    int dropOrphans();
 
 private:
     struct Shown {
         AlertInfo info;
         AlertCallback callback;
         GroupPtr group;
+        Owner owner;
     };
     GroupPtr build(const AlertInfo& info);
     bool close(int alertId, int buttonIndex);
