@@ -108,13 +108,15 @@ std::optional<ScriptCommand> ScriptDriver::parse(const std::string& raw, int lin
         error = "alert: the button number counts from 1";
     if (c.verb == "drag" && n == 5 && (c.numbers[4] < 1 || c.numbers[4] > 10000 || c.numbers[4] != std::floor(c.numbers[4])))
         error = "drag: steps must be a whole number from 1 to 10000";
-    if (c.verb == "goto")
-        for (int i = 1; i < n; ++i)
+    if (c.verb == "goto") {
+        for (int i = 1; i < n; ++i) {
             if (c.words[i].find('=') == std::string::npos || c.words[i].front() == '=')
                 error = "goto: parameter \"" + c.words[i] + "\" is not key=value";
             else if (!jsonNestingWithin(c.words[i]))
                 error = "goto: parameter " + c.words[i].substr(0, c.words[i].find('=')) + " is nested more than " +
                         std::to_string(kJsonNestingLimit) + " levels deep";
+        }
+    }
     if (!error.empty()) return std::nullopt;
     return c;
 }
