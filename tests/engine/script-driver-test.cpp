@@ -237,12 +237,15 @@ TEST(ScriptRun, ScriptFilesAreCheckedWholeWhenSmallAndADirectoryIsRefused) {
     const auto large = r.dir / "large.script";
     {
         std::ofstream out(large);
-        for (std::size_t written = 0; written <= ScriptDriver::kWholeCheckBytes; written += 8) out << "wait 0 \n";
+        out << "wait 10\n";
+        const std::string filler = "# " + std::string(1000, '.') + "\n";
+        for (std::size_t written = 0; written <= ScriptDriver::kWholeCheckBytes; written += filler.size()) out << filler;
         out << "bogus\n";
     }
     const ScriptResult streamed = r.driver.runScriptFile(large.string());
     EXPECT_EQ(streamed.exitCode, 2);
     EXPECT_NE(streamed.message.find("unknown command \"bogus\""), std::string::npos) << streamed.message;
+    EXPECT_EQ(r.clock->now(), start + 10);
 
     for (const std::string& path : {r.dir.string(), (r.dir / "missing.script").string()}) {
         const ScriptResult refused = r.driver.runScriptFile(path);
