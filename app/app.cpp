@@ -3,6 +3,7 @@
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
+#include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -34,6 +35,8 @@ App::App(CommandLine opts, engine::Runtime& rt, std::unique_ptr<engine::SystemIn
 // The services hold references into each other: drop them in the reverse of their
 // making. Scenes hold the App, so the runtime (and its scenes) must go first.
 App::~App() {
+    if (settings) settings->tutorial = nullptr;
+    tutorial.reset();
     credit.reset();
     stars.reset();
     translator.reset();

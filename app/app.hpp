@@ -26,6 +26,7 @@ class Credit;
 class Stars;
 class RecordingAnalyticsService;
 class Translator;
+class Tutorial;
 
 // The values start-up publishes once; every scene lays out against them.
 struct Globals {
@@ -69,6 +70,7 @@ struct App {
     std::unique_ptr<Translator> translator;
     std::unique_ptr<Stars> stars;
     std::unique_ptr<Credit> credit;
+    std::unique_ptr<Tutorial> tutorial;
 
     // Paths of the two file families the game reads.
     std::string resourcePath(const std::string& relative) const;

@@ -5,12 +5,14 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
+#include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -43,6 +45,9 @@ void registerScenes(App& app) {
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
     scenes.registerScene(kEndScoreSceneName, [&app] { return std::make_unique<EndScoreScene>(app); });
+    // What the menu remembers between its builds lives as long as the registration.
+    auto menuRun = std::make_shared<MenuRunState>();
+    scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
 }
 
 namespace {
@@ -189,6 +194,14 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     settings.stars = a.stars.get();
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
     settings.credit = a.credit.get();
+    Tutorial::Hooks tutHooks;
+    tutHooks.host = [&runtime]() -> engine::Group* {
+        engine::Scene* on = runtime.scenes().current();
+        return on ? &on->view() : nullptr;
+    };
+    tutHooks.resourcePath = [&a](const std::string& relative) { return a.resourcePath(relative); };
+    a.tutorial = std::make_unique<Tutorial>(settings, a.levels, a.translator.get(), runtime, tutHooks);
+    settings.tutorial = a.tutorial.get();
 
     // 9 and 10. First run; "hasRunBeforeNoDownloadScene" is read before anything is written.
     const bool hadDownloadScene = settings.get("settings", "hasRunBeforeNoDownloadScene") != 0;

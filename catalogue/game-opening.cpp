@@ -1,6 +1,9 @@
 #include "catalogue/game-opening.hpp"
 
+#include <algorithm>
+
 #include "app/app.hpp"
+#include "catalogue/game-pickPuzzle.hpp"
 
 namespace tilsora {
 
@@ -8,12 +11,104 @@ void OpeningScene::create(engine::Group& view, const engine::SceneParams&) {
     auto* display = app_.runtime.display();
     if (!display) return;
     const auto& g = app_.globals;
-    auto splash = display->newImageRect(app_.resourcePath(kSplashImage), float(g.SCREEN_WIDTH),
-                                        float(g.SCREEN_HEIGHT));
+    const float SW = float(g.SCREEN_WIDTH), SH = float(g.SCREEN_HEIGHT);
+    splash_ = display->newGroup();
+    splash_->name = "splashGroup";
+    auto splash = display->newImageRect(app_.resourcePath(kSplashImage), SW, SH);
     splash->name = "splash";
     splash->x = float(g.CENTER_X);
     splash->y = float(g.CENTER_Y);
-    view.insert(splash);
+    splash_->insert(splash);
+    background_ = splash;
+    auto logo = display->newImage(app_.resourcePath(kSplashLogo));
+    logo->name = "splashLogo";
+    logo->x = float(g.CENTER_X);
+    logo->y = 0.5f * SH - 10;
+    if (logo->width > 0) logo->xScale = logo->yScale = 0.7f * SW / logo->width;
+    splash_->insert(logo);
+    logo_ = logo;
+    auto byLine = display->newImage(app_.resourcePath(kSplashByLine));
+    byLine->name = "splashByLine";
+    byLine->x = 0.65f * SW;
+    byLine->y = 0.8f * SH;
+    if (byLine->width > 0) byLine->xScale = byLine->yScale = 0.3f * SW / byLine->width;
+    splash_->insert(byLine);
+    byLine_ = byLine;
+    splash_->alpha = 0;
+    view.insert(splash_);
+}
+
+void OpeningScene::didShow(const engine::SceneParams&) {
+    if (!splash_) {
+        entered();
+        return;
+    }
+    engine::TransitionParams tp;
+    tp.alpha = 1;
+    tp.time = kFadeInMs;
+    tp.onComplete = [this] { entered(); };
+    app_.runtime.transitions().to(splash_, tp);
+}
+
+void OpeningScene::entered() {
+    canGoToNextScreen_ = true;
+    startContentRefresh();
+    // The menu is built now, behind the splash, so the hand-over has nothing left to build.
+    manager().loadScene(kPickPuzzleScene);
+    poll_ = timers().performWithDelay(
+        kPollMs,
+        [this] {
+            if (!canGoToNextScreen_ || leaving_) return;
+            timers().cancel(poll_);
+            startLeaving();
+        },
+        0);
+}
+
+void OpeningScene::startContentRefresh() {
+    // Nothing to refresh yet: the menu reads the stored or the packaged list of bundles.
+}
+
+void OpeningScene::startLeaving() {
+    leaving_ = true;
+    if (!splash_ || !logo_) {
+        manager().gotoScene(kPickPuzzleScene);
+        return;
+    }
+    const auto& g = app_.globals;
+    const float SW = float(g.SCREEN_WIDTH);
+    // the menu lays its logo out in the content area
+    const float W = app_.runtime.contentWidth(), H = app_.runtime.contentHeight();
+    const float s = std::min(H / 500.f, W / 850.f);
+    auto& tr = app_.runtime.transitions();
+    for (const auto& o : {background_, byLine_}) {
+        engine::TransitionParams away;
+        away.x = 5 * SW;
+        away.time = 1500;
+        away.delay = 200;
+        tr.to(o, away);
+    }
+    // The logo ends where and as large as the menu shows it.
+    engine::TransitionParams glide;
+    glide.x = 0.5f * W;
+    glide.y = 0.12f * H;
+    glide.xScale = glide.yScale = 0.5f * s;
+    glide.time = 1000;
+    glide.delay = 700;
+    glide.easing = engine::easing::inOutQuad;
+    glide.onComplete = [this] {
+        if (background_) background_->removeSelf();
+        if (byLine_) byLine_->removeSelf();
+        manager().gotoScene(kPickPuzzleScene);
+    };
+    tr.to(logo_, glide);
+}
+
+void OpeningScene::destroy() { timers().cancel(poll_); }
+
+void OpeningScene::describe(nlohmann::json& out) const {
+    out["canGoToNextScreen"] = canGoToNextScreen_;
+    out["leaving"] = leaving_;
 }
 
 }  // namespace tilsora

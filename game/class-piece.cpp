@@ -31,7 +31,8 @@ double cross3(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c) {
 }  // namespace
 
 std::shared_ptr<engine::Image> makePieceImage(engine::Runtime& rt, const std::string& path, float w, float h) {
-    if (engine::Display* d = rt.display()) return d->newImageRect(path, w, h);
+    // whole: the pieces, the board and the pause scene share the picture's one texture
+    if (engine::Display* d = rt.display()) return d->newImageRect(path, w, h, engine::ImageDecode::Whole);
     // without a renderer (logic-only runtime) the image is a plain record
     auto img = std::make_shared<engine::Image>();
     img->requestedPath = img->path = path;

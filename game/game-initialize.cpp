@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app.hpp"
+#include "catalogue/library-qalt-fs.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
 #include "game/piece-sides.hpp"
@@ -30,13 +31,7 @@ std::string withoutJpg(std::string name) {
 
 }  // namespace
 
-bool validPictureTitle(const std::string& name) {
-    if (name.empty() || name.size() > kMaxTitleLength) return false;
-    if (name.find("..") != std::string::npos) return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
-    return true;
-}
+bool validPictureTitle(const std::string& name) { return name.size() <= kMaxTitleLength && isSafeFileName(name); }
 
 GameScene::GameScene(App& app) : app_(app) {}
 
@@ -68,11 +63,11 @@ void GameScene::tryPurchaseVirtualItem_code(const std::string& code, const std::
 }
 
 std::string GameScene::pictureDirectory(const std::string& sys) const {
-    const std::string resources = app_.system->resourcesDirectory();
-    const std::string documents = app_.system->documentsDirectory();
-    if (sys == "resources" || sys == resources) return resources;
-    if (sys == "documents" || sys == documents) return documents;
-    return {};
+    // pictures lie only in the package or the documents
+    const QaltFs files = QaltFs::forApp(app_);
+    const auto kind = files.directoryKindFrom(sys);
+    if (kind != DirectoryKind::Resources && kind != DirectoryKind::Documents) return {};
+    return files.directoryPath(*kind);
 }
 
 const engine::GroupPtr& GameScene::groupButtoms() const {

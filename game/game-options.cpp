@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/library-reloadScene.hpp"
+#include "catalogue/library-qalt-fs.hpp"
 #include "engine/scene/scene-manager.hpp"
 #include "game/game-initialize.hpp"
 #include "i18n/library-translator.hpp"
@@ -25,27 +26,17 @@ constexpr const char* kOpening = "game-opening";
 
 // The picture's path comes back from the game scene; still, it must stay below its
 // directory before it is read.
-bool safeRelativePath(const std::string& path) {
-    if (path.empty()) return false;
-    const fs::path p(path);
-    if (p.is_absolute()) return false;
-    for (const auto& part : p)
-        if (part == "..") return false;
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7f || c == '\\') return false;
-    return true;
-}
+bool safeRelativePath(const std::string& path) { return isPathBelowDirectory(path); }
 
 }  // namespace pause_screen
 
 OptionsScene::~OptionsScene() { removeListener(); }
 
 std::string OptionsScene::pictureDirectory(const std::string& sys) const {
-    const std::string resources = app_.system->resourcesDirectory();
-    const std::string documents = app_.system->documentsDirectory();
-    if (sys == "resources" || sys == resources) return resources;
-    if (sys == "documents" || sys == documents) return documents;
-    return {};
+    const QaltFs files = QaltFs::forApp(app_);
+    const auto kind = files.directoryKindFrom(sys);
+    if (kind != DirectoryKind::Resources && kind != DirectoryKind::Documents) return {};
+    return files.directoryPath(*kind);
 }
 
 ButtonPtr OptionsScene::makeButton(const UiKit& kit, const char* icon, void (OptionsScene::*action)()) {
@@ -79,7 +70,8 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
         const engine::ImageInfo size = display->imageSize(file);
         if (size.loaded && size.width > 0 && size.height > 0) {
             const float scale = pause_screen::kPictureFill * std::min(H / float(size.height), W / float(size.width));
-            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height));
+            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height),
+                                             engine::ImageDecode::Whole);
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";

@@ -202,6 +202,9 @@ public:
     std::string requestedPath;  // the path the caller asked for
     int naturalWidth = 0, naturalHeight = 0;  // pixel size of the requested file at 1x
     bool loaded = false;        // false: the file was missing; drawn as a placeholder
+    // The shown file is decoded at this many eighths of its size: fewer for a JPEG made to be
+    // shown smaller than it is stored, which then costs no full-size decode.
+    int decodeEighths = 8;
     Bounds localBounds() const override;  // the mask's outline when masked
 };
 

@@ -13,6 +13,7 @@ void fillImage(Image& img, const ImageInfo& info, const std::string& path) {
     img.loaded = info.loaded;
     img.naturalWidth = info.width;
     img.naturalHeight = info.height;
+    img.decodeEighths = info.decodeEighths;
 }
 
 }  // namespace
@@ -25,9 +26,9 @@ std::shared_ptr<Image> Display::newImage(const std::string& path) {
     return img;
 }
 
-std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, float h) {
+std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, float h, ImageDecode decode) {
     auto img = std::make_shared<Image>();
-    fillImage(*img, renderer_.imageInfoShown(path, w, h), path);
+    fillImage(*img, renderer_.imageInfoShown(path, w, h, decode == ImageDecode::Whole), path);
     img->width = w;
     img->height = h;
     return img;

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+enum class ImageDecode { AtShownSize, Whole };
+
 class Display {
 public:
     explicit Display(Renderer& renderer) : renderer_(renderer) {}
@@ -17,8 +19,16 @@ public:
     // gives an image with loaded == false that draws as a visible placeholder.
     std::shared_ptr<Image> newImage(const std::string& path);
     // Image stretched to exactly w x h content units. Its "@2x" twin is used only when the
-    // screen shows it with more pixels than the 1x file has.
-    std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h);
+    // screen shows it with more pixels than the 1x file has, and a JPEG is decoded no larger
+    // than that (at the smallest of its scales, eighths, that still has a pixel for every
+    // screen pixel), so a thumbnail of a large photo costs a fraction of its decode. Such an
+    // image looks its best at the size it was made for; `ImageDecode::Whole` keeps the file's
+    // full size (a picture cut into pieces, whose texture other scenes share).
+    std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h,
+                                        ImageDecode decode = ImageDecode::AtShownSize);
+    // Decodes pictures ahead on workers, as newImageRect would for the same paths and sizes:
+    // a scene built later (while a splash shows) finds their pixels ready.
+    void prefetch(const std::vector<ImageRequest>& images) { renderer_.prefetchImages(images); }
     // Pixel size of an image file (its 1x file), without preparing it for drawing.
     ImageInfo imageSize(const std::string& path) { return renderer_.imageSize(path); }
     std::shared_ptr<Text> newText(const std::string& text, const TextStyle& style);

@@ -1,7 +1,7 @@
 #include "engine/render/image-decodes.hpp"
+#include "engine/render/scaled-decode.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <filesystem>
 #include <system_error>
@@ -10,7 +10,8 @@ namespace engine {
 
 SDL_Surface* inTextureFormat(SDL_Surface* s, std::uint32_t opaqueFormat, std::uint32_t alphaFormat) {
     if (!s || s->format->palette || SDL_HasColorKey(s)) return s;
-    const bool alpha = s->format->Amask != 0;
+    // a picture marked not to blend is opaque even in a format with alpha
+    const bool alpha = !isOpaque(s);
     const std::uint32_t want = alpha ? alphaFormat : opaqueFormat;
     if (want == SDL_PIXELFORMAT_UNKNOWN || s->format->format == want) return s;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, want, 0);
@@ -47,9 +48,9 @@ ImageDecodes::~ImageDecodes() {
 void ImageDecodes::start(const std::string& path) {
     if (path.empty() || running_.count(keyOf(path))) return;
     try {
-        // IMG_Load reads and decodes one file with its own state; it needs no SDL subsystem.
+        // A decode reads one file with its own state; it needs no SDL subsystem.
         running_.emplace(keyOf(path), std::async(std::launch::async, [path] {
-            SDL_Surface* s = inTextureFormat(IMG_Load(path.c_str()), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* s = inTextureFormat(decodePictureScaled(path, 0, 0), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
             SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
             return s;
         }));
@@ -57,6 +58,8 @@ void ImageDecodes::start(const std::string& path) {
         // no thread to spare: the renderer decodes it when it is drawn
     }
 }
+
+bool ImageDecodes::started(const std::string& path) const { return running_.count(keyOf(path)) > 0; }
 
 std::optional<std::future<SDL_Surface*>> ImageDecodes::take(const std::string& path) {
     const auto it = running_.find(keyOf(path));

@@ -39,6 +39,8 @@ public:
     std::optional<std::future<SDL_Surface*>> take(const std::string& path);
 
     int pending() const { return int(running_.size()); }
+    // Whether a file's decoding was started and not yet taken.
+    bool started(const std::string& path) const;
 
 private:
     std::map<std::string, std::future<SDL_Surface*>> running_;

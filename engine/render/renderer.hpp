@@ -6,6 +6,7 @@
 // implementation lives beside it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/display/display-object.hpp"
 
@@ -35,6 +36,15 @@ struct ImageInfo {
     bool loaded = false;
     int width = 0, height = 0;  // pixels of the 1x file
     std::string pathShown;      // the file used ("@2x" twin when chosen)
+    int decodeEighths = 8;      // the file decoded at this many eighths of its size
+};
+
+// A picture to decode ahead of the image that will show it: its path and the size it will be
+// shown at (content units; 0 = its natural size), as newImageRect is given them.
+struct ImageRequest {
+    std::string path;
+    float width = 0, height = 0;
+    bool whole = false;  // decoded at full size whatever its shown size
 };
 
 class Renderer {
@@ -76,12 +86,17 @@ public:
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.
     virtual ImageInfo imageInfo(const std::string& path) = 0;
     // The same for an image stretched to w x h content units: the twin only when the screen
-    // shows more pixels than the 1x file has.
-    virtual ImageInfo imageInfoShown(const std::string& path, float w, float h) {
+    // shows more pixels than the 1x file has, and a JPEG decoded at the smallest of its scales
+    // that still has a pixel for every screen pixel, unless `whole` asks for its full size.
+    virtual ImageInfo imageInfoShown(const std::string& path, float w, float h, bool whole) {
         (void)w;
         (void)h;
+        (void)whole;
         return imageInfo(path);
     }
+    // Starts decoding pictures on workers before the images that show them are made (a scene
+    // built while another shows): an image made later for the same file and size finds them.
+    virtual void prefetchImages(const std::vector<ImageRequest>& images) { (void)images; }
     // The 1x file's size alone: no file is chosen or decoded ahead.
     virtual ImageInfo imageSize(const std::string& path) { return imageInfo(path); }
     // Files already being decoded (started before the renderer existed): their pixels are

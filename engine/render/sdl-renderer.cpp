@@ -252,9 +252,14 @@ ImageInfo SdlRenderer::imageInfo(const std::string& path) {
     return textures_->info(path, view_.scale);
 }
 
-ImageInfo SdlRenderer::imageInfoShown(const std::string& path, float w, float h) {
+ImageInfo SdlRenderer::imageInfoShown(const std::string& path, float w, float h, bool whole) {
     if (!textures_) return {};
-    return textures_->info(path, view_.scale, w, h);
+    return textures_->info(path, view_.scale, w, h, false, whole);
+}
+
+void SdlRenderer::prefetchImages(const std::vector<ImageRequest>& images) {
+    if (!textures_) return;
+    for (const ImageRequest& r : images) textures_->info(r.path, view_.scale, r.width, r.height, false, r.whole);
 }
 
 ImageInfo SdlRenderer::imageSize(const std::string& path) {
@@ -351,7 +356,8 @@ Bounds SdlRenderer::imageBounds(ObjectEntry& e, const Image& img) {
 
 const TextureCache::Entry* SdlRenderer::texture(ObjectEntry& e, const Image& img) {
     if (!textures_) return nullptr;
-    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture, groupRenders_ > 0);
+    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture, groupRenders_ > 0,
+                          img.decodeEighths);
 }
 
 const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color,
@@ -534,7 +540,7 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
     if (!area || area->area() * 4 < target * 3) return nullptr;
     // opaque pixels drawn without blending replace whatever lay under them
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
-    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_) : nullptr;
+    const TextureCache::Entry* tex = textures_ ? textures_->get(path, frameNumber_, false, img.decodeEighths) : nullptr;
     if (!tex || !tex->opaque) return nullptr;
     coverArea_ = *area;
     return &img;

@@ -42,7 +42,8 @@ public:
     bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
                  int quarterTurns = 0) override;
     ImageInfo imageInfo(const std::string& path) override;
-    ImageInfo imageInfoShown(const std::string& path, float w, float h) override;
+    ImageInfo imageInfoShown(const std::string& path, float w, float h, bool whole) override;
+    void prefetchImages(const std::vector<ImageRequest>& images) override;
     ImageInfo imageSize(const std::string& path) override;
     void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;

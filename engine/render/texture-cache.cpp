@@ -1,16 +1,23 @@
 #include "engine/render/texture-cache.hpp"
 
 #include "engine/render/image-decodes.hpp"
+#include "engine/render/scaled-decode.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -27,40 +34,11 @@ long long fileStamp(const std::string& path) {
     return (long long)t.time_since_epoch().count();
 }
 
-// Reads the pixel size from a PNG or JPEG header without decoding the picture.
-bool readHeaderSize(const std::string& path, int& w, int& h) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::vector<unsigned char> buf(64 * 1024);
-    const std::size_t n = std::fread(buf.data(), 1, buf.size(), f);
-    std::fclose(f);
-    auto be16 = [&](std::size_t i) { return int(buf[i]) << 8 | int(buf[i + 1]); };
-    if (n >= 24 && buf[0] == 0x89 && buf[1] == 'P' && buf[2] == 'N' && buf[3] == 'G') {
-        w = be16(16) << 16 | be16(18);
-        h = be16(20) << 16 | be16(22);
-        return w > 0 && h > 0;
-    }
-    if (n >= 4 && buf[0] == 0xFF && buf[1] == 0xD8) {
-        std::size_t i = 2;
-        while (i + 9 < n) {
-            if (buf[i] != 0xFF) return false;
-            const int marker = buf[i + 1];
-            if (marker == 0xFF) { ++i; continue; }  // fill byte
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                h = be16(i + 5);
-                w = be16(i + 7);
-                return w > 0 && h > 0;
-            }
-            i += 2 + std::size_t(be16(i + 2));
-        }
-    }
-    return false;
-}
-
-// Decodings under way at once: start-up and a game ask for a handful of files together;
-// more threads would only compete for the same cores.
-constexpr std::size_t kMaxDecodingAhead = 4;
+// Threads decoding ahead: start-up, a game (its outline pictures) and a menu (its thumbnails)
+// ask for many files together; more threads would only compete for the same cores.
+constexpr unsigned kMaxDecodeWorkers = 4;
+// Decodings waiting or done and not yet drawn, at most: past this, a file is decoded when drawn.
+constexpr std::size_t kMaxDecodingAhead = 512;
 // A file decoded ahead but not drawn for this many frames is let go (its image was hidden
 // or removed); drawing it later decodes it again.
 constexpr long long kDecodedKeepFrames = 300;
@@ -71,22 +49,110 @@ constexpr float kTwinSlack = 1.01f;
 // outline images of pieces on the board) stay, since groups with them are drawn again often.
 constexpr std::size_t kBakedReleaseBytes = std::size_t(1) << 20;
 
+// One key per file and decode scale: the path alone for a whole decode.
+std::string textureKey(const std::string& path, int eighths) {
+    if (eighths >= 8) return path;
+    std::string key = path;
+    key += '\0';  // no path holds one
+    key += char('0' + eighths);
+    return key;
+}
+
 }  // namespace
+
+// One decoding, run by whichever comes first: a worker, or the main thread drawing its image
+// before any worker got to it (rather than waiting behind the files queued before it).
+struct TextureCache::Job {
+    std::function<SDL_Surface*()> work;
+    std::atomic<bool> claimed{false};
+    std::promise<SDL_Surface*> done;
+    // Runs the decoding unless someone already has; true when this call ran it.
+    bool run() {
+        if (claimed.exchange(true)) return false;
+        SDL_Surface* s = nullptr;
+        try {
+            s = work();
+        } catch (...) {
+        }
+        done.set_value(s);
+        return true;
+    }
+    // Drops a decoding nobody began; one under way is left to finish.
+    void cancel() {
+        if (!claimed.exchange(true)) done.set_value(nullptr);
+    }
+};
+
+// A few threads that decode queued files in the order asked, started with the first file.
+class TextureCache::Workers {
+public:
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        for (auto& job : queue_) job->cancel();
+    }
+    void submit(std::shared_ptr<Job> job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+            if (threads_.size() < wanted() && threads_.size() < queue_.size() + busy_) {
+                try {
+                    threads_.emplace_back([this] { loop(); });
+                } catch (const std::system_error&) {
+                    // no thread to spare: what waits is decoded when drawn
+                }
+            }
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static std::size_t wanted() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return std::max(1u, std::min(kMaxDecodeWorkers, cores > 1 ? cores - 1 : 1u));
+    }
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) break;
+            std::shared_ptr<Job> job = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            job->run();  // a file the main thread took already is passed over
+            job.reset();
+            lock.lock();
+            --busy_;
+        }
+        lock.unlock();
+        SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> threads_;
+    std::size_t busy_ = 0;
+    bool stopping_ = false;
+};
 
 TextureCache::Header TextureCache::readHeader(const std::string& path, long long stamp) {
     Header h;
     h.stamp = stamp;
     if (stamp == -1) return h;
-    h.exists = readHeaderSize(path, h.width, h.height);
-    if (!h.exists) {
-        // another format, or a header we do not parse: ask the decoder
-        if (SDL_Surface* s = IMG_Load(path.c_str())) {
-            h.exists = true;
-            h.width = s->w;
-            h.height = s->h;
-            SDL_FreeSurface(s);
-        }
-    }
+    // A picture whose header claims more pixels than allowed is treated as one that cannot be
+    // read: it is never decoded, and whoever asks for its size learns it is not there.
+    const auto header = readPictureHeader(path);
+    if (!header || (long long)header->width * header->height > kPictureMaxPixels) return h;
+    h.exists = true;
+    h.jpeg = header->jpeg;
+    h.width = header->width;
+    h.height = header->height;
     return h;
 }
 
@@ -132,13 +198,17 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes) : re
     }
 }
 
-TextureCache::~TextureCache() { clear(); }
+TextureCache::~TextureCache() {
+    clear();
+    workers_.reset();
+}
 
 void TextureCache::dropDecoded(bool all) {
     for (auto it = decoding_.begin(); it != decoding_.end();) {
         Decoding& d = it->second;
         const bool ready = d.surface.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (all || (ready && d.askedAt + kDecodedKeepFrames < frame_)) {
+            d.job->cancel();
             if (SDL_Surface* s = d.surface.get()) SDL_FreeSurface(s);  // waits for a running decode
             it = decoding_.erase(it);
         } else {
@@ -147,28 +217,26 @@ void TextureCache::dropDecoded(bool all) {
     }
 }
 
-void TextureCache::decodeAhead(const std::string& path) {
-    if (path.empty() || entries_.count(path) || decoding_.count(path) || failed_.count(path)) return;
+void TextureCache::decodeAhead(const std::string& path, int eighths) {
+    const std::string key = textureKey(path, eighths);
+    if (path.empty() || entries_.count(key) || decoding_.count(key) || failed_.count(path)) return;
     if (decoding_.size() >= kMaxDecodingAhead) return;  // decoded when drawn, as before
+    // A decoding started early (always whole) is finished off (converted) by a worker.
+    auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
+        early_ && eighths >= 8 ? early_->take(path) : std::nullopt);
+    auto job = std::make_shared<Job>();
+    // A decode reads one file with its own state: safe beside the main thread. Textures are
+    // made on the main thread only, in get().
+    job->work = [path, eighths, o = opaqueFormat_, a = alphaFormat_, early] {
+        return inTextureFormat(*early ? (*early)->get() : decodePictureAtEighths(path, eighths), o, a);
+    };
     Decoding d;
     d.askedAt = frame_;
-    // A decoding started early is finished off (converted) on a worker of its own.
-    auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
-        early_ ? early_->take(path) : std::nullopt);
-    try {
-        // IMG_Load reads and decodes one file with its own state: safe beside the main
-        // thread. Textures are made on the main thread only, in get().
-        d.surface = std::async(std::launch::async, [path, o = opaqueFormat_, a = alphaFormat_, early] {
-            SDL_Surface* s = inTextureFormat(*early ? (*early)->get() : IMG_Load(path.c_str()), o, a);
-            SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
-            return s;
-        });
-    } catch (const std::system_error&) {
-        if (*early)  // no thread to spare: decoded again when drawn
-            if (SDL_Surface* s = (*early)->get()) SDL_FreeSurface(s);
-        return;
-    }
-    decoding_.emplace(path, std::move(d));
+    d.surface = job->done.get_future();
+    d.job = job;
+    if (!workers_) workers_ = std::make_unique<Workers>();
+    workers_->submit(std::move(job));
+    decoding_.emplace(key, std::move(d));
 }
 
 void TextureCache::clear() {
@@ -189,9 +257,14 @@ const TextureCache::Header& TextureCache::header(const std::string& path) {
 }
 
 ImageInfo TextureCache::info(const std::string& path, float scale, float shownWidth, float shownHeight,
-                             bool sizeOnly) {
+                             bool sizeOnly, bool whole) {
     ImageInfo out;
     const Header base = header(path);
+    Header shown = base;
+    out.pathShown = path;
+    out.loaded = base.exists;
+    out.width = base.width;
+    out.height = base.height;
     if (twinWanted(base, scale, shownWidth, shownHeight)) {
         const std::string twin = twinPath(path);
         const Header t = header(twin);
@@ -201,22 +274,34 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
             // the 1x size when the 1x file is there, else half the twin
             out.width = base.exists ? base.width : (t.width + 1) / 2;
             out.height = base.exists ? base.height : (t.height + 1) / 2;
-            if (!sizeOnly) decodeAhead(twin);
-            return out;
+            shown = t;
         }
     }
-    out.pathShown = path;
-    out.loaded = base.exists;
-    out.width = base.width;
-    out.height = base.height;
-    if (out.loaded && !sizeOnly) decodeAhead(path);
+    if (!out.loaded) return out;
+    // A JPEG shown at a fixed size is decoded no larger than the screen shows it, unless
+    // start-up is decoding it whole already.
+    if (!whole && shown.jpeg && shownWidth > 0 && shownHeight > 0 && !(early_ && early_->started(out.pathShown))) {
+        const int minWidth = int(std::ceil(shownWidth * scale / kTwinSlack));
+        const int minHeight = int(std::ceil(shownHeight * scale / kTwinSlack));
+        out.decodeEighths = jpegDecodeEighths(shown.width, shown.height, minWidth, minHeight);
+    }
+    if (!sizeOnly) decodeAhead(out.pathShown, out.decodeEighths);
     return out;
 }
 
-const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, bool intoCache) {
+int TextureCache::countOf(const std::string& path) const {
+    int n = 0;
+    for (int eighths = 1; eighths <= 8; ++eighths) n += int(entries_.count(textureKey(path, eighths)));
+    return n;
+}
+
+const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, bool intoCache, int eighths) {
     if (path.empty()) return nullptr;
+    eighths = std::clamp(eighths, 1, 8);
     frame_ = std::max(frame_, frame);
-    auto it = entries_.find(path);
+    const std::string scaledKey = eighths < 8 ? textureKey(path, eighths) : std::string();
+    const std::string& key = eighths < 8 ? scaledKey : path;  // no copy for a whole decode
+    auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame;
         it->second.shownDirectly = it->second.shownDirectly || !intoCache;
@@ -226,11 +311,12 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     if (f != failed_.end() && f->second == fileStamp(path)) return nullptr;
 
     SDL_Surface* surface = nullptr;
-    if (auto d = decoding_.find(path); d != decoding_.end()) {
+    if (auto d = decoding_.find(key); d != decoding_.end()) {
+        d->second.job->run();  // still waiting for a worker: decoded here rather than waited for
         surface = d->second.surface.get();
         decoding_.erase(d);
     } else {
-        surface = inTextureFormat(IMG_Load(path.c_str()), opaqueFormat_, alphaFormat_);
+        surface = inTextureFormat(decodePictureAtEighths(path, eighths), opaqueFormat_, alphaFormat_);
     }
     const bool opaque = surface && isOpaque(surface);
     SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
@@ -252,12 +338,12 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     bytes_ += e.bytes;
     failed_.erase(path);
-    return &(entries_[path] = e);
+    return &(entries_[key] = e);
 }
 
 const TextureCache::Entry* TextureCache::get(const std::string& path, long long frame, Remembered& kept,
-                                             bool intoCache) {
-    if (kept.entry && kept.generation == generation_ && kept.path == path) {
+                                             bool intoCache, int eighths) {
+    if (kept.entry && kept.generation == generation_ && kept.path == path && kept.eighths == eighths) {
         // an entry of this cache, not let go since: as get finds it
         frame_ = std::max(frame_, frame);
         Entry* e = const_cast<Entry*>(kept.entry);
@@ -269,7 +355,8 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
         kept.path = path;
         kept.pathHash = std::hash<std::string>{}(path);
     }
-    kept.entry = get(path, frame, intoCache);
+    kept.eighths = eighths;
+    kept.entry = get(path, frame, intoCache, eighths);
     kept.generation = generation_;
     return kept.entry;
 }

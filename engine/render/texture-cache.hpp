@@ -1,8 +1,11 @@
 #pragma once
-// Image files decoded once into one texture per file path, shared by every image that
-// shows it. Least recently drawn textures are released when the total grows past a budget.
-// Asking for an image's size starts decoding its file on a worker thread, so that by the
-// time the image is first drawn its pixels are usually ready and only the upload is left.
+// Image files decoded once into one texture per file path and decode scale, shared by every
+// image that shows it: a JPEG shown smaller than it is stored is decoded at a fraction of its
+// size (eighths), and a picture shown both as a thumbnail and whole has a texture for each.
+// Least recently drawn textures are released when the total grows past a budget.
+// Asking for an image's size starts decoding its file on one of a few worker threads, so
+// that by the time the image is first drawn its pixels are usually ready and only the
+// upload is left; a file still waiting for a worker when it is drawn is decoded there.
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -49,23 +52,27 @@ public:
     void takeOver(std::shared_ptr<ImageDecodes> decodes) { early_ = std::move(decodes); }
     // Size of the 1x file and the file to show at the given content scale. The "@2x" twin
     // is for sharpness: with the size the image is shown at (content units; 0 = its natural
-    // size) it is chosen only when the screen shows more pixels than the 1x file holds.
+    // size) it is chosen only when the screen shows more pixels than the 1x file holds, and
+    // a JPEG is decoded at the fewest eighths of its size that still hold a pixel for every
+    // screen pixel (all eight when `whole`, or when start-up already decodes it whole).
     // Unless `sizeOnly`, the chosen file starts decoding ahead of its first draw.
     ImageInfo info(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0,
-                   bool sizeOnly = false);
-    // The texture for a file, decoded on first use; nullptr when it cannot be read.
-    // `intoCache`: drawn only into a cached group's texture, which keeps the pixels.
-    const Entry* get(const std::string& path, long long frame, bool intoCache = false);
+                   bool sizeOnly = false, bool whole = false);
+    // The texture for a file at a decode scale, decoded on first use; nullptr when it cannot
+    // be read. `intoCache`: drawn only into a cached group's texture, which keeps the pixels.
+    const Entry* get(const std::string& path, long long frame, bool intoCache = false, int eighths = 8);
     // What a caller keeps of its last lookup, to find the same entry again without hashing
     // the path: good while no texture has been let go since.
     struct Remembered {
         std::string path;
         std::size_t pathHash = 0;  // std::hash of the path
+        int eighths = 8;
         const Entry* entry = nullptr;
         std::uint64_t generation = 0;
     };
     // As get, through what `kept` remembers (and remembering this lookup in it).
-    const Entry* get(const std::string& path, long long frame, Remembered& kept, bool intoCache = false);
+    const Entry* get(const std::string& path, long long frame, Remembered& kept, bool intoCache = false,
+                     int eighths = 8);
     // Releases least recently used textures beyond the budget (never those of this frame),
     // and large textures that were only ever drawn into cached groups: the groups hold their
     // pixels, and a group drawn again (a new window size) decodes its file again.
@@ -73,6 +80,8 @@ public:
     void clear();
 
     int count() const { return int(entries_.size()); }
+    // Textures alive of one file, at any decode scale.
+    int countOf(const std::string& path) const;
     // Textures alive of files whose path holds `part` (e.g. a folder).
     int countWith(const std::string& part) const {
         int n = 0;
@@ -87,6 +96,7 @@ private:
     friend std::string fileShown(const std::string&, float, float, float);
     struct Header {
         bool exists = false;
+        bool jpeg = false;  // decodable at eighths of its size
         int width = 0, height = 0;
         long long stamp = 0;  // modification time the answer was read at
     };
@@ -94,21 +104,26 @@ private:
     // Whether the twin is the file to show, by the 1x file's header.
     static bool twinWanted(const Header& base, float scale, float shownWidth, float shownHeight);
     const Header& header(const std::string& path);
-    void decodeAhead(const std::string& path);
+    void decodeAhead(const std::string& path, int eighths);
     void dropDecoded(bool all);
     SDL_Texture* makeTexture(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    // textures and decodings are keyed by path and decode scale (keyOf)
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, Header> headers_;
     std::unordered_map<std::string, long long> failed_;  // path -> modification time tried
+    struct Job;
+    class Workers;
     struct Decoding {
+        std::shared_ptr<Job> job;
         std::future<SDL_Surface*> surface;
         long long askedAt = 0;  // frame
     };
     std::unordered_map<std::string, Decoding> decoding_;
+    std::unique_ptr<Workers> workers_;
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
     // what decoded files are converted to, on the decoding thread (0: left to SDL)

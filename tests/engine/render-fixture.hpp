@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +124,31 @@ inline bool writePicture(const std::string& path, int w, int h, const std::funct
 
 inline bool writeSolid(const std::string& path, int w, int h, std::uint32_t argb) {
     return writePicture(path, w, h, [argb](int, int) { return argb; });
+}
+
+// The bytes of a file (empty when it cannot be read), and a file written from bytes.
+inline std::vector<unsigned char> bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A copy of a small real JPEG whose baseline frame header claims w x h: a few kilobytes that
+// would decode to gigabytes. Unchanged (and so not hostile) when it has no such header.
+inline std::vector<unsigned char> jpegClaimingSize(std::vector<unsigned char> jpeg, int w, int h) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = std::uint8_t(h >> 8);
+            jpeg[i + 6] = std::uint8_t(h);
+            jpeg[i + 7] = std::uint8_t(w >> 8);
+            jpeg[i + 8] = std::uint8_t(w);
+            break;
+        }
+    }
+    return jpeg;
 }
 
 }  // namespace render_test

@@ -359,10 +359,10 @@ TEST(EndScore, ReplayBuildsTheSamePictureAnewThroughTheReloadScene) {
     EXPECT_EQ(t.rig.events("Finished puzzle").size(), 1u);
 }
 
-TEST(EndScore, ForwardButtonAndBackKeyGoToTheMenuOrElseARandomBuiltInPicture) {
+TEST(EndScore, ForwardButtonAndBackKeyGoToTheMenu) {
     for (const bool byKey : {false, true})
         for (const bool menu : {true, false}) {
-            SCOPED_TRACE(std::string(byKey ? "back key" : "forward button") + (menu ? ", menu" : ", no menu"));
+            SCOPED_TRACE(std::string(byKey ? "back key" : "forward button") + (menu ? ", stand-in menu" : ", the real menu"));
             EndRig t;
             if (menu) t.scenes().registerScene("game-pickPuzzle", [] { return std::make_unique<MenuStandIn>(); });
             EndScoreScene* end = t.endWith(resultRecord(1000, 0, 0, false, 3000));
@@ -385,16 +385,7 @@ TEST(EndScore, ForwardButtonAndBackKeyGoToTheMenuOrElseARandomBuiltInPicture) {
             EXPECT_TRUE(t.rig.events("Replay").empty());
             t.rig.until([&] { return !t.scenes().busy() && t.scenes().currentName() != kReloadSceneName; }, 3000);
             EXPECT_EQ(t.scenes().overlayName(), "");
-            if (menu) {
-                EXPECT_EQ(t.scenes().currentName(), "game-pickPuzzle");
-            } else {
-                GameScene* next = t.rig.scene();
-                ASSERT_NE(next, nullptr);
-                EXPECT_TRUE(next->gameOn());
-                EXPECT_FALSE(next->failed());
-                EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TILSORA_RESOURCES_DIR) /
-                                                    next->imagePuzzlePath()));
-            }
+            EXPECT_EQ(t.scenes().currentName(), "game-pickPuzzle");
         }
 }
 

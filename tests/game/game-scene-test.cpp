@@ -171,6 +171,37 @@ TEST(GameScene, RefusedOrMissingPictureAlertsAndGoesBack) {
     EXPECT_FALSE(validPictureTitle(std::string(200, 'a')));
 }
 
+// A picture whose header claims more pixels than any camera stores (a few kilobytes that would
+// decode to gigabytes), or whose header cannot be read, is refused before it is decoded: the
+// player is told it cannot be opened instead of waiting on a huge decode or seeing blank pieces.
+TEST(GameScene, HostilePictureIsRefusedByItsHeader) {
+    struct Case {
+        const char* title;
+        int claimedW, claimedH;  // 0: the header is cut short
+    };
+    for (const Case& c : {Case{"Huge", 20000, 20000}, Case{"Widest", 65535, 65535}, Case{"Cut", 0, 0}}) {
+        SCOPED_TRACE(c.title);
+        GameRig rig;
+        writePicture(rig.harness->documentsDir(), c.title, 64, 48);
+        const std::string path = (rig.harness->documentsDir() / "images/puzzleImages" / (std::string(c.title) + ".jpg")).string();
+        auto bytes = render_test::bytesOf(path);
+        if (c.claimedW > 0) bytes = render_test::jpegClaimingSize(bytes, c.claimedW, c.claimedH);
+        else bytes.resize(40);
+        render_test::writeBytes(path, bytes);
+
+        GameScene* g = rig.open(c.title, "documents");
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->failed());
+        EXPECT_FALSE(g->gameOn());
+        const auto alerts = rig.harness->pendingAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "This picture cannot be opened.");
+        rig.harness->answer(1);
+        rig.harness->advance(100);
+        EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    }
+}
+
 TEST(GameScene, BackKeyAsksAndOnlyOkLeaves) {
     GameRig rig;
     GameScene* g = rig.open("Animals01");
@@ -191,7 +222,7 @@ TEST(GameScene, BackKeyAsksAndOnlyOkLeaves) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0]["type"], "backButton");
     EXPECT_EQ(left[0]["img"], "Animals01");
-    EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), "game-pickPuzzle");
 }
 
 TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {

@@ -246,8 +246,7 @@ TEST(Options, LeaveAsksThroughTheGameAndOkLosesIt) {
     const auto left = t.rig.events("Left game");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], (json{{"img", "Animals01"}, {"type", "pause"}}));
-    EXPECT_NE(t.current(), kOptionsSceneName);
-    EXPECT_NE(t.current(), kGameSceneName);
+    EXPECT_EQ(t.current(), "game-pickPuzzle");
     if (GameScene* lost = t.rig.scene()) {
         EXPECT_FALSE(lost->objTimer()->running());
     }

@@ -1,0 +1,46 @@
+#pragma once
+// Pictures read by their header first and decoded no larger than they are shown. A JPEG is
+// decoded by libjpeg-turbo at the smallest of its scales (n/8) that still covers the size
+// asked for: a 12-megapixel photo shown as a thumbnail costs an eighth of its rows and
+// columns. A picture whose header claims more pixels than the caller allows is never
+// decoded, so a small hostile file cannot make the program allocate gigabytes.
+// Every function here is safe on any thread: none touches a renderer or global state.
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+// Pictures with more pixels than this are refused: 8192 x 8192, more than any camera of a
+// phone or tablet stores, and 256 MB once decoded.
+inline constexpr long long kPictureMaxPixels = 64LL * 1024 * 1024;
+
+struct PictureHeader {
+    int width = 0;
+    int height = 0;
+    int orientation = 1;  // EXIF 1..8; 1 = shown as stored (formats without EXIF read 1)
+    bool jpeg = false;    // a JPEG: decodePictureScaled can decode it at a fraction of its size
+};
+
+// The picture's size as stored and its EXIF orientation, from the header only (JPEG, PNG,
+// GIF, BMP, WebP; other formats SDL_image reads are decoded to learn their size). nullopt
+// when the file is missing, not a picture, or its header is damaged or claims a zero size.
+std::optional<PictureHeader> readPictureHeader(const std::string& path);
+
+// The libjpeg-turbo scale, as eighths (1..8), that a JPEG of width x height is decoded at to
+// cover minWidth x minHeight: the smallest that still does, 8 (full size) when none smaller
+// does or both are 0.
+int jpegDecodeEighths(int width, int height, int minWidth, int minHeight);
+
+// Decodes a picture lying as stored (the orientation is not applied). A JPEG is decoded at
+// jpegDecodeEighths of its size (minWidth x minHeight in stored pixels; 0, 0 = full size);
+// other formats are decoded whole. nullptr, without decoding, when the header's
+// width * height exceeds maxPixels or the file is not a readable picture.
+// The surface is 32-bit ARGB; an opaque picture has alpha 255 and is marked not to blend.
+SDL_Surface* decodePictureScaled(const std::string& path, int minWidth, int minHeight,
+                                 long long maxPixels = kPictureMaxPixels);
+// The same at a scale already chosen: a JPEG at `eighths` (1..8) of its size, others whole.
+SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long long maxPixels = kPictureMaxPixels);
+
+}  // namespace engine
