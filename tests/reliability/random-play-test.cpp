@@ -9,6 +9,8 @@
 
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle.hpp"
+#include "game/game-endscore.hpp"
 #include "game/game-options.hpp"
 #include "tests/game/game-scene-rig.hpp"
 
@@ -76,9 +78,10 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
             scenes.gotoScene(kGameSceneName, o);
         } else {
             what = "goto scene";
-            static const char* kScenes[] = {kOpeningSceneName, kOptionsSceneName, kReloadSceneName};
+            static const char* kScenes[] = {kOpeningSceneName, kOptionsSceneName, kReloadSceneName,
+                                            kPickPuzzleScene, kEndScoreSceneName};
             engine::SceneOptions o;
-            const std::string name = kScenes[pick(3)];
+            const std::string name = kScenes[pick(5)];
             if (name == kReloadSceneName) o.params.values = {{"sceneName", kGameSceneName},
                                                              {"reloadOptions", {{"params", {{"name", "Animals01"}, {"sys", "resources"}}}}}};
             scenes.gotoScene(name, o);
