@@ -108,11 +108,13 @@ int main(int argc, char** argv) {
     const bool busKept = keepSessionBusFromStarting();
 
     // The first frame's pictures decode while the video system and the renderer start
-    // (a window's renderer can take a good tenth of a second), each as the file the
-    // renderer will pick for its size on this screen.
+    // (a window's renderer can take a good tenth of a second), each as the file and at the
+    // decode scale the renderer will pick for its size on this screen.
     auto decodes = std::make_shared<engine::ImageDecodes>();
-    for (const FirstFrameImage& image : firstFrameImages(screen))
-        decodes->start(engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height));
+    for (const FirstFrameImage& image : firstFrameImages(screen)) {
+        const std::string file = engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height);
+        decodes->start(file, engine::decodeEighthsShown(file, view.scale, image.width, image.height));
+    }
 
     const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -8,11 +8,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,11 +192,23 @@ void BM_MenuPeakMemory1080p(benchmark::State& state) {
             state.SkipWithError("could not start the game");
             break;
         }
+        // The kernel's high-water mark of the program's own memory, read while it runs (the
+        // figure wait4 reports would start from this process's size at the spawn).
         int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
+        long hwmKb = 0;
+        for (;;) {
+            std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+            if (f) {
+                char line[256];
+                while (std::fgets(line, sizeof line, f))
+                    if (std::strncmp(line, "VmHWM:", 6) == 0) hwmKb = std::max(hwmKb, std::strtol(line + 6, nullptr, 10));
+                std::fclose(f);
+            }
+            if (::waitpid(pid, &status, WNOHANG) == pid) break;
+            ::usleep(5000);
+        }
         state.PauseTiming();
-        maxKb = std::max(maxKb, usage.ru_maxrss);
+        maxKb = std::max(maxKb, hwmKb);
         fs::remove_all(docs);
         state.ResumeTiming();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the game did not end cleanly");

@@ -307,8 +307,8 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     screen.centerX = float(app_.globals.CENTER_X > 0 ? app_.globals.CENTER_X : W / 2);
     screen.centerY = float(app_.globals.CENTER_Y > 0 ? app_.globals.CENTER_Y : H / 2);
     screen.isAndroid = in.isAndroid;
-    // One menu screen per content width: the piles lie in content units.
-    screen.width = W;
+    // Screens lie a whole screen width apart, so a band beside the content area never
+    // shows the next screen's piles.
     slideView_ = SlideView::New(rt, screen, nullptr, std::nullopt, 1);
     view.insert(slideView_);
     for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), int(k) == categoryNumber_);
@@ -395,8 +395,13 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
     const int language = app_.translator ? app_.translator->getLanguageNumber() : 1;
     if (H > 320 && (language == 5 || language == 6)) st.size -= 2;
     st.color = {255, 255, 255, 255};
-    st.bold = true;
-    auto text = display->newText(label(c), st);
+    const std::string caption = label(c);
+    // The Japanese face has no bold: a label in it stays regular, its count included.
+    st.bold = std::none_of(caption.begin(), caption.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0xE3 && b <= 0xED;
+    });
+    auto text = display->newText(caption, st);
     text->name = "label:" + c.name;
     text->setReferencePoint(engine::ReferencePoint::TopCenter);
     text->x = c.isCreateOwnPuzzle ? topPos.x * 1.25f : topPos.x;

@@ -75,10 +75,18 @@ void Tutorial::drawCongratulation(engine::Group& window, const Level& level) {
         st.size = size;
         st.bold = bold;
         st.color = c;
+        // long translations wrap inside the panel instead of running over its border
+        st.wrapWidth = 0.56f * W;
+        st.align = engine::TextAlign::Center;
         auto txt = d->newText(t, st);
         txt->x = W / 2;
         txt->y = y;
         txt->name = name;
+        if (txt->height > 1.5f * size) {
+            // a wrapped line grows downwards from where one line would stand
+            txt->anchorY = 0;
+            txt->y = y - 0.6f * size;
+        }
         window.insert(txt);
     };
     line(text("Tutorial_difficultyCongrats"), 32 * s, {255, 255, 255, 255}, true, 0.25f * H, "tutorialTitle");

@@ -290,3 +290,16 @@ TEST(PickPuzzle, ARestartWhileTheCameraWasOpenIsOwnedUpToOnce) {
     EXPECT_EQ(alerts[0].message, "ERROR: Unknown error forced the game to re-start. We are working to solve it.");
     EXPECT_EQ(rig.app->settings->get("settings", "openingMedia"), 0);
 }
+
+TEST(PickPuzzle, TheNextScreenStaysOutOfABandBesideTheContentArea) {
+    // a window wider than the content area shows wood beside it
+    GameRig rig(570, 320, 1600, 720);
+    ASSERT_GT(rig.app->globals.SCREEN_WIDTH, 571);
+    rig.app->runtime.scenes().gotoScene(kPickPuzzleScene);
+    rig.harness->advance(600);
+    auto music = rig.app->runtime.stage()->findByName("Music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_GT(music->contentBounds().xMin, float(rig.app->globals.RIGHT_X));
+    auto cars = rig.app->runtime.stage()->findByName("Cars");
+    EXPECT_LT(cars->contentBounds().xMax, float(rig.app->globals.RIGHT_X));
+}
