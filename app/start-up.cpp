@@ -255,8 +255,15 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
                                  const std::vector<std::string>& buttons) {
         runtime.alerts().show(title, message, buttons, nullptr);
     };
+    hooks.text = [&a](const std::string& key) {
+        return a.translator ? a.translator->getString(key) : std::string();
+    };
     a.settings = std::make_unique<Settings>(a.system->documentsDirectory(), a.system->resourcesDirectory(), hooks);
     Settings& settings = *a.settings;
+    // Temporary files of a run that was killed while writing (this process holds the
+    // directory now), and a notice of unreadable files waits for the player's language.
+    settings.removeStaleTemporaries();
+    settings.holdNotices();
     // 6. Device flags and the store page.
     a.globals.flags = classifyDevice(a.system->model(), storeLinksFrom(settings));
     // 7. Version history and the device description.
@@ -300,6 +307,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.translator = std::make_unique<Translator>(settings, th, a.system->language());
     settings.translator = a.translator.get();
     a.translator->load();
+    settings.releaseNotices();
     a.stars = std::make_unique<Stars>(settings);
     settings.stars = a.stars.get();
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
