@@ -369,7 +369,8 @@ void DownloadBundleScene::back() {
                                {"Ok", app_.translator->getString("General_Cancel")},
                                [alive, leave](int button) {
                                    if (!alive.expired() && button == 1) leave();
-                               });
+                               },
+                               owner());
 }
 
 void DownloadBundleScene::stopListening() {

@@ -69,7 +69,7 @@ void OpeningScene::entered() {
 void OpeningScene::startContentRefresh() {
     if (refresh_) return;
     refresh_ = ContentRefresh::start(app_, {&view(), logo_ ? logo_->contentBounds() : engine::Bounds{}, &timers(),
-                                            [this](bool can) { setCanGoToNextScreen(can); }});
+                                            guard([this](bool can) { setCanGoToNextScreen(can); })});
 }
 
 void OpeningScene::startLeaving() {

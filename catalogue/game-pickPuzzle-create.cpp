@@ -578,7 +578,8 @@ void CreateScene::goBack() {
                                        if (alive.expired() || button != 1 || state_ != State::PhotoShown) return;
                                        discardPhoto();
                                        showChoosing();
-                                   });
+                                   },
+                                   owner());
         return;
     }
     if (state_ != State::Choosing) return;

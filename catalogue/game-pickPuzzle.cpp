@@ -384,7 +384,9 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
             topHalfHeight = (r == 90 ? sw : sh) / 2 + (outlined ? 1 : 0);
         }
     }
-    pile->onTouch = [this, k](engine::TouchEvent& e) { return onPileTouch(k, e); };
+    // A pile is handed on to the scene the player opens with it and may be shown there after
+    // the menu has been unloaded: its touches reach the menu only while the menu is there.
+    pile->onTouch = guard([this, k](engine::TouchEvent& e) { return onPileTouch(k, e); });
     const int effect = atOnce ? SlideView::ANIMATION_INSTANTANEOUS : SlideView::ANIMATION_CONSTANT_APPEAR;
     slideView_->addImageToGroup(pile, c.name, c.screen, effect);
     piles_[k] = pile;

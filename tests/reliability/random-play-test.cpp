@@ -1,23 +1,33 @@
 // Long random play on a fixed seed, under the sanitizers in CI: taps, drags, keys, alert
-// answers, suspends, low-memory warnings and scene jumps in any order. Nothing may crash,
-// nothing may run on a scene that has gone. TILSORA_RANDOM_PLAY_STEPS and
+// answers, suspends, low-memory warnings, dropped files and jumps to every scene (the game,
+// the menu, the player's own puzzles, the bundle downloads from a content server on
+// 127.0.0.1, the settings, the about page) in any order. Nothing may crash, nothing may run
+// on a scene that has gone. TILSORA_RANDOM_PLAY_STEPS and
 // TILSORA_RANDOM_PLAY_SEED make longer or other runs (tools/reliability-long.sh).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "app/library-reloadScene.hpp"
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle-create.hpp"
+#include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-options.hpp"
+#include "progress/game-about.hpp"
+#include "progress/game-config.hpp"
+#include "tests/catalogue/bundle-rig.hpp"
 #include "tests/game/game-scene-rig.hpp"
 
 namespace tilsora {
 namespace {
 
-using testing_support::GameRig;
+using namespace testing_support;
 
 long envNumber(const char* name, long fallback) {
     const char* v = std::getenv(name);
@@ -31,19 +41,39 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
-    GameRig rig;
+    // A content server with one bundle, so the downloads and the list refresh really run.
+    ContentTree tree;
+    tree.list(nlohmann::json::array({{{"category", "Sea Life"}, {"images", bundleImages("Sea Life")}}}));
+    tree.bundle("Sea Life");
+    ContentServer server(tree.dir.path.string());
+    ASSERT_GT(server.start(), 0);
+    BundleRig rig;
+    rig.start(server);
     engine::Harness& h = *rig.harness;
+    h.advance(100);
+    rig.app->settings->set("settings", "difficulty", kEasyId);
     auto& scenes = rig.app->runtime.scenes();
     const float W = rig.app->runtime.contentWidth(), H = rig.app->runtime.contentHeight();
     auto x = [&] { return float(uniform(0, W)); };
     auto y = [&] { return float(uniform(0, H)); };
-    rig.open("Animals01");
+    auto openGame = [&](const std::string& name) {
+        engine::SceneOptions o;
+        o.effect = "zoomInOut";
+        o.time = 500;
+        o.params.values = {{"name", name}, {"sys", "resources"}, {"scene", kPickPuzzleScene}};
+        scenes.gotoScene(kGameSceneName, o);
+        h.advance(600);
+        return dynamic_cast<GameScene*>(scenes.find(kGameSceneName));
+    };
+    openGame("Animals01");
+    const std::string picture = std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/Animals02.jpg";
+    const std::string notAPicture = std::string(TILSORA_RESOURCES_DIR) + "/no-such-file.txt";
 
     std::map<std::string, int> done;
     for (long i = 0; i < steps; ++i) {
         const int roll = pick(100);
         std::string what;
-        if (roll < 38) {
+        if (roll < 35) {
             what = "tap";
             h.tap(x(), y());
         } else if (roll < 48) {
@@ -55,10 +85,13 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
         } else if (roll < 68) {
             what = "key";
             h.key(pick(2) ? "back" : "menu");
-        } else if (roll < 74) {
+        } else if (roll < 72) {
             what = "answer";
             const auto pending = h.pendingAlerts();
             if (!pending.empty()) h.answer(1 + pick(int(pending.back().buttons.size())));
+        } else if (roll < 74) {
+            what = "drop";
+            h.drop(pick(3) ? picture : notAPicture);
         } else if (roll < 79) {
             what = "suspend";
             h.suspend();
@@ -67,7 +100,7 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
         } else if (roll < 86) {
             what = "lowmemory";
             h.lowMemory();
-        } else if (roll < 93) {
+        } else if (roll < 91) {
             what = "goto game";
             engine::SceneOptions o;
             static const char* kEffects[] = {"", "fade", "zoomInOut", "slideLeft", "crossFade"};
@@ -78,23 +111,32 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
             scenes.gotoScene(kGameSceneName, o);
         } else {
             what = "goto scene";
-            static const char* kScenes[] = {kOpeningSceneName, kOptionsSceneName, kReloadSceneName,
-                                            kPickPuzzleScene, kEndScoreSceneName};
+            static const char* kScenes[] = {kOpeningSceneName,  kOptionsSceneName,       kReloadSceneName,
+                                            kPickPuzzleScene,   kEndScoreSceneName,      kCreateSceneName,
+                                            kConfigSceneName,   kAboutSceneName,         kDownloadBundleSceneName,
+                                            kPickPuzzleScene,   kPickDownloadSceneName};
             engine::SceneOptions o;
-            const std::string name = kScenes[pick(5)];
+            static const char* kMoreEffects[] = {"", "fade", "slideLeft"};
+            o.effect = kMoreEffects[pick(3)];
+            const std::string name = kScenes[pick(11)];
             if (name == kReloadSceneName) o.params.values = {{"sceneName", kGameSceneName},
                                                              {"reloadOptions", {{"params", {{"name", "Animals01"}, {"sys", "resources"}}}}}};
+            if (name == kDownloadBundleSceneName) o.params.values = {{"imageCategory", pick(4) ? "Sea Life" : "Nowhere"}};
+            if (name == kPickDownloadSceneName) o.params.values = {{"download", "Sea Life"}};
             scenes.gotoScene(name, o);
         }
         ++done[what];
         h.step();
+        // The loopback transfers get a moment of real time now and then.
+        if (i % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     h.advance(2000);
     // Every kind of step ran, and the game still answers: a fresh game opens and shows.
-    for (const char* kind : {"tap", "drag", "wait", "key", "answer", "suspend", "lowmemory", "goto game", "goto scene"})
+    for (const char* kind :
+         {"tap", "drag", "wait", "key", "answer", "drop", "suspend", "lowmemory", "goto game", "goto scene"})
         EXPECT_GT(done[kind], 0) << kind;
     while (!h.pendingAlerts().empty()) h.answer(1);
-    EXPECT_NE(rig.open("Animals01"), nullptr);
+    EXPECT_NE(openGame("Animals01"), nullptr);
     EXPECT_EQ(scenes.currentName(), kGameSceneName);
 }
 

@@ -3,8 +3,12 @@
 // once the scene is unloaded.
 #include <gtest/gtest.h>
 
+#include "catalogue/game-download-bundle.hpp"
+#include "catalogue/library-slideview.hpp"
+#include "net/library-network.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/game-options.hpp"
+#include "tests/catalogue/menu-rig.hpp"
 #include "tests/game/game-scene-rig.hpp"
 
 namespace tilsora {
@@ -110,6 +114,34 @@ TEST(SceneLifetime, LowMemoryWhileTheLeaveQuestionIsUpTakesTheQuestionWithTheGam
     options->leave();
     rig.harness->advance(600);
     EXPECT_NE(scenes.currentName(), kOptionsSceneName);
+}
+
+// A bundle's pile is handed from the menu to the bundle scene, which shows it and unloads
+// the menu. The pile's touch handler was the menu's: touching the tile ran it on the freed menu.
+TEST(SceneLifetime, TheMenusPileHandedToTheBundleSceneOutlivesTheMenu) {
+    testing_support::MenuRig rig;
+    PickPuzzleScene* menu = rig.openMenu();
+    ASSERT_NE(menu, nullptr);
+    std::string bundle;
+    for (const Category& c : menu->categories())
+        if (c.isDownloadable && bundle.empty()) bundle = c.name;
+    ASSERT_FALSE(bundle.empty());
+    rig.app->network->config().serverTestConnection = "127.0.0.1:1";  // no preview: nothing to fetch
+    menu->slideView()->goToSlide(3);
+    rig.harness->advance(1000);
+    rig.tapPile(bundle);
+    rig.harness->advance(1500);
+    auto& scenes = rig.scenes();
+    ASSERT_EQ(scenes.currentName(), kDownloadBundleSceneName);
+    ASSERT_FALSE(scenes.isLoaded(kPickPuzzleScene));
+    auto pile = rig.app->runtime.stage()->findByName(bundle);
+    ASSERT_NE(pile, nullptr);
+    const engine::Bounds b = pile->contentBounds();
+    const float x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+    rig.harness->tap(x, y);
+    rig.harness->drag(x, y, x + 40, y, 4);
+    rig.harness->advance(600);
+    EXPECT_EQ(scenes.currentName(), kDownloadBundleSceneName);
 }
 
 }  // namespace
