@@ -6,6 +6,7 @@
 #include "app/library-reloadScene.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
+#include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
@@ -48,6 +49,7 @@ void registerScenes(App& app) {
     // What the menu remembers between its builds lives as long as the registration.
     auto menuRun = std::make_shared<MenuRunState>();
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
+    scenes.registerScene(kPickSlideViewScene, [&app] { return std::make_unique<PickSlideViewScene>(app); });
 }
 
 namespace {

@@ -226,8 +226,8 @@ TEST(PickPuzzle, SwipingMovesScreensAndMissingScenesLeaveTheMenuAsItWas) {
     rig.harness->advance(500);
     EXPECT_EQ(v->getImageNumber(), 1);
     EXPECT_EQ(rig.scenes().currentName(), kPickPuzzleScene);
-    // no picker in this build: the menu stays, its header back in place
-    rig.tapPile("Animals");
+    // no creation scene in this build: the menu stays, its header back in place
+    rig.tapPile("Create My Own Puzzle");
     rig.harness->advance(400);
     EXPECT_EQ(rig.scenes().currentName(), kPickPuzzleScene);
     EXPECT_FLOAT_EQ(rig.menu()->header()->y, 0);
