@@ -17,6 +17,7 @@ namespace picker_layout {
 constexpr double kButtonsAfterMs = 200;
 constexpr double kFlightMs = 400;
 constexpr double kStartAfterMs = 50;
+constexpr double kFrameMs = 16;
 constexpr int kNearSlides = 3;  // slides this close to the current one get their own picture
 constexpr int kHandBackSet = 2;
 constexpr float kTitleGap = 20;
@@ -208,10 +209,11 @@ void PickSlideViewScene::willShow(const engine::SceneParams&) {
     buildSlideRow();
 }
 
-engine::ObjectPtr PickSlideViewScene::pictureFor(const Slide& s) {
+engine::ImageRequest PickSlideViewScene::requestFor(const Slide& s) {
     engine::Display* display = app_.runtime.display();
-    const std::string path = files_.absolutePath(kPuzzleImagesFolder + s.title + ".jpg", s.dir);
-    const engine::ImageInfo info = display->imageSize(path);
+    engine::ImageRequest r;
+    r.path = files_.absolutePath(kPuzzleImagesFolder + s.title + ".jpg", s.dir);
+    const engine::ImageInfo info = display->imageSize(r.path);
     float w = 480, h = 270;
     if (info.loaded && info.width > 0 && info.height > 0) {
         w = float(info.width);
@@ -219,9 +221,16 @@ engine::ObjectPtr PickSlideViewScene::pictureFor(const Slide& s) {
     }
     // Made at the size the row shows it, so the file is decoded no larger than the screen.
     const float aw = 0.6f * SW_, ah = 0.65f * SH_;
-    const float r = std::fabs(std::fmod(s.rotation, 180.f));
-    const float f = r == 90 ? std::min(ah / w, aw / h) : std::min(aw / w, ah / h);
-    auto img = display->newImageRect(path, std::max(1.f, std::round(w * f)), std::max(1.f, std::round(h * f)));
+    const float turned = std::fabs(std::fmod(s.rotation, 180.f));
+    const float f = turned == 90 ? std::min(ah / w, aw / h) : std::min(aw / w, ah / h);
+    r.width = std::max(1.f, std::round(w * f));
+    r.height = std::max(1.f, std::round(h * f));
+    return r;
+}
+
+engine::ObjectPtr PickSlideViewScene::pictureFor(const Slide& s) {
+    const engine::ImageRequest r = requestFor(s);
+    auto img = app_.runtime.display()->newImageRect(r.path, r.width, r.height);
     img->name = s.file;
     img->rotation = s.rotation;
     return img;
@@ -242,7 +251,7 @@ void PickSlideViewScene::buildSlideRow() {
         rt, screen, pile_, area, 0.5f, [this](SlideView&) { startGame(); },
         [this](SlideView&) {
             updateHeader();
-            loadNear();
+            loadNear(!sharpTimer_);
         });
     view().insert(0, slideView_);
     const int pileCount = original_.numChildren;
@@ -250,40 +259,33 @@ void PickSlideViewScene::buildSlideRow() {
         const Slide& s = slides_[std::size_t(k - 1)];
         slideView_->configLoadedImage(k, kPuzzleImagesFolder, directoryKindName(s.dir), s.title);
     }
-    // The rest of the list: pictures near the screen now, stand-ins of their size further
-    // away, which get their picture when the player comes near them.
-    for (std::size_t i = std::size_t(pileCount); i < slides_.size(); ++i) {
+    // The rest of the list: stand-ins of the pictures' size. Those near the screen get
+    // their pictures when the flight is over, decoded meanwhile on the workers, so no frame
+    // waits for a decode; the others when the player comes near them.
+    std::vector<engine::ImageRequest> ahead;
+    for (std::size_t i = 0; i < slides_.size(); ++i) {
         Slide& s = slides_[i];
         const int k = int(i) + 1;
+        const bool near = k <= 1 + kNearSlides;
+        const engine::ImageRequest r = near || k > pileCount ? requestFor(s) : engine::ImageRequest{};
+        if (near) ahead.push_back(r);
+        if (k <= pileCount) continue;
         SlideView::ImageRecord rec{kPuzzleImagesFolder, directoryKindName(s.dir), s.title, s.rotation};
-        engine::ObjectPtr picture;
-        if (k <= 1 + kNearSlides) {
-            picture = pictureFor(s);
-            s.sharp = true;
-        } else {
-            auto stand = display->newRect(0.6f * SW_, 0.65f * SH_ * 0.75f, {0, 0, 0, 0});
-            stand->name = s.file;
-            picture = stand;
-        }
-        picture->x = screen.centerX + float(k - 1) * 0.5f * SW_;
-        picture->y = screen.centerY;
-        picture->alpha = 0;
-        slideView_->addImage(picture, rec);
-        // appears where it lies, as a picture loaded by the row does
-        if (s.sharp) {
-            rt.transitions().cancelAll(picture.get());
-            engine::TransitionParams tp;
-            tp.alpha = 1;
-            tp.time = kFlightMs;
-            tp.delay = 1;
-            rt.transitions().to(picture, tp);
-        }
+        auto stand = display->newRect(r.width, r.height, {0, 0, 0, 0});
+        stand->name = s.file;
+        stand->rotation = s.rotation;
+        stand->x = screen.centerX + float(k - 1) * 0.5f * SW_;
+        stand->y = screen.centerY;
+        stand->xScale = stand->yScale = 0.6f;
+        stand->alpha = 0;
+        slideView_->addImage(stand, rec);
     }
-    // The pile's pictures were decoded at their thumbnail size: once they have flown out,
-    // the ones near the screen are drawn from their own pictures.
+    display->prefetch(ahead);
+    // Once the pile has flown out, its pictures (decoded at their thumbnail size) and their
+    // neighbours are drawn from their own files at the row's size.
     sharpTimer_ = timers().performWithDelay(kFlightMs + 20, [this] {
         sharpTimer_ = {};
-        loadNear();
+        loadNear(true);
     });
     if (buttomsOn_) updateHeader();
 }
@@ -295,25 +297,35 @@ int PickSlideViewScene::slideIndexOf(const engine::DisplayObject* o) const {
     return 0;
 }
 
-void PickSlideViewScene::loadNear() {
+void PickSlideViewScene::loadNear(bool pileToo) {
     if (!slideView_ || leaving_ || busy_) return;
     const int current = slideView_->getImageNumber();
     const int n = std::min<int>(slideView_->getImageTotal(), int(slides_.size()));
-    for (int k = std::max(1, current - kNearSlides); k <= std::min(n, current + kNearSlides); ++k) {
-        Slide& s = slides_[std::size_t(k - 1)];
-        if (s.sharp) continue;
-        s.sharp = true;
-        const bool standIn = !dynamic_cast<engine::Image*>(slideView_->getImage(k).get());
-        engine::ObjectPtr picture = pictureFor(s);
-        slideView_->replaceImage(k, picture);
-        if (standIn) {
-            picture->alpha = 0;
-            engine::TransitionParams tp;
-            tp.alpha = 1;
-            tp.time = kFlightMs;
-            app_.runtime.transitions().to(picture, tp);
+    // the current picture first, then outwards; one picture a frame, so that no frame
+    // takes in several new textures at once
+    for (int d = 0; d <= kNearSlides; ++d)
+        for (int k : {current - d, current + d}) {
+            if (k < 1 || k > n || (d == 0 && k != current)) continue;
+            Slide& s = slides_[std::size_t(k - 1)];
+            const bool standIn = !dynamic_cast<engine::Image*>(slideView_->getImage(k).get());
+            if (s.sharp || (!standIn && !pileToo)) continue;
+            s.sharp = true;
+            const engine::ObjectPtr picture = pictureFor(s);
+            // a stand-in still moving hands its move to the picture; one at rest fades in
+            if (!slideView_->replaceImage(k, picture) && standIn) {
+                picture->alpha = 0;
+                engine::TransitionParams tp;
+                tp.alpha = 1;
+                tp.time = kFlightMs / 2;
+                app_.runtime.transitions().to(picture, tp);
+            }
+            if (!nextTimer_)
+                nextTimer_ = timers().performWithDelay(kFrameMs, [this, pileToo] {
+                    nextTimer_ = {};
+                    loadNear(pileToo);
+                });
+            return;
         }
-    }
 }
 
 std::vector<const Level*> PickSlideViewScene::offeredLevels() const {
@@ -565,7 +577,7 @@ void PickSlideViewScene::deleteCurrent() {
                 goBack();
                 return;
             }
-            loadNear();
+            loadNear(!sharpTimer_);
         },
         k);
 }

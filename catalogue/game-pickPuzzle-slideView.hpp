@@ -20,6 +20,7 @@
 #include "catalogue/library-qalt-fs.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "catalogue/library-slideview.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace tilsora {
@@ -77,7 +78,8 @@ private:
     void makeButtons();
     void updateHeader();
     void fitTitle();
-    void loadNear();
+    void loadNear(bool pileToo);
+    engine::ImageRequest requestFor(const Slide& s);
     engine::ObjectPtr pictureFor(const Slide& s);
     int slideIndexOf(const engine::DisplayObject* o) const;
     std::vector<const Level*> offeredLevels() const;
@@ -110,7 +112,7 @@ private:
     std::shared_ptr<Button> back_, delete_, play_;
     std::shared_ptr<ToggleButton> toggle_;
     engine::GroupPtr reDownload_;
-    engine::Timer buttonTimer_{}, sharpTimer_{};
+    engine::Timer buttonTimer_{}, sharpTimer_{}, nextTimer_{};
     std::uint64_t keyListener_ = 0;
     bool buttomsOn_ = false, leaving_ = false, busy_ = false, starting_ = false;
     int difficulty_ = 0;

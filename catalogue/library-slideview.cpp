@@ -310,9 +310,9 @@ void SlideView::removeImage(std::function<void()> done, std::optional<int> slide
     }
 }
 
-void SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
+bool SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
     const engine::ObjectPtr old = slideAt(slide);
-    if (!old || !picture || old == picture) return;
+    if (!old || !picture || old == picture) return false;
     const bool moving = rt_.transitions().cancelAll(old.get()) > 0;
     const int index = slides_->indexOf(old.get());
     auto* before = dynamic_cast<engine::SizedObject*>(old.get());
@@ -335,7 +335,7 @@ void SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
     d.imgSys = kept.imgSys;
     d.imgTitle = kept.imgTitle;
     fit(picture);
-    if (!moving) return;
+    if (!moving) return false;
     // finish where the slide was going
     engine::TransitionParams tp;
     tp.x = slideX(slide);
@@ -350,6 +350,7 @@ void SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
         if (auto v = self.lock()) v->loadDone();
     };
     running_.push_back(rt_.transitions().to(picture, tp));
+    return true;
 }
 
 void SlideView::slideTo(int number) {
@@ -491,9 +492,10 @@ void SlideView::updateDots() {
             dot->name = "dot" + std::to_string(i);
             dots_->insert(dot);
         }
-        // centred on the content centre, near the bottom
+        // centred on the content centre, near the bottom of the screen (which may reach
+        // beyond the content area above and below)
         dots_->x = screen_.centerX - 20 * s_ * float(n + 1) / 2;
-        dots_->y = 0.96f * screen_.height;
+        dots_->y = screen_.centerY + 0.46f * screen_.height;
         highlighted_ = 0;
     }
     if (current_ == highlighted_ || n == 0) return;

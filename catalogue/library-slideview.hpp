@@ -62,8 +62,8 @@ public:
     void removeImage(std::function<void()> done = {}, std::optional<int> slide = std::nullopt);
     // Puts another object in the place of a slide (a sharper picture of the same file): it
     // keeps the slide's record and position and shows at the same size on screen; a move
-    // that was under way finishes on the new object.
-    void replaceImage(int slide, const engine::ObjectPtr& picture);
+    // that was under way finishes on the new object (then the result is true).
+    bool replaceImage(int slide, const engine::ObjectPtr& picture);
     // Slides the row to a slide, as a swipe does (the keyboard's way through the row).
     void slideTo(int number);
 

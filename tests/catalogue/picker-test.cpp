@@ -308,3 +308,53 @@ TEST(Picker, AnUnfinishedDownloadIsReportedAndItsPicturesCanBeBrowsed) {
                   1000);
     }
 }
+
+TEST(Picker, FromTheMenuIntoACategoryBrowseChangeTheLevelPlayThenDeleteAnOwnPictureWithMouseAndKeys) {
+    PickerRig rig;
+    Settings& store = *rig.app->settings;
+    store.set("settings", "currentDifficultyLevel", kMediumHardId);
+    store.set("settings", "difficulty", 1);
+    const fs::path docs = rig.harness->documentsDir();
+    storePictures(docs, {"My Custom Puzzles01", "My Custom Puzzles02"});
+
+    PickSlideViewScene* picker = rig.openCategory("Animals");
+    ASSERT_NE(picker, nullptr);
+    rig.harness->drag(400, 160, 300, 160, 6);  // the mouse browses
+    rig.harness->advance(500);
+    rig.harness->key("Right");  // and so do the keys
+    rig.harness->advance(500);
+    ASSERT_EQ(picker->slideView()->getImageNumber(), 3);
+    rig.press(picker->toggle());  // Medium
+    rig.harness->key("Up");      // MediumHard
+    EXPECT_EQ(store.get("settings", "difficulty"), kMediumHardId);
+    rig.harness->key("Return");
+    ASSERT_LT(rig.until([&] { return rig.scene() && !rig.scenes().busy(); }, 3000), 3000);
+    GameScene* game = rig.scene();
+    ASSERT_TRUE(game->gameOn());
+    EXPECT_EQ(rig.events("Game started").back(), (json{{"img", "Animals03"}, {"diff", kMediumHardId}}));
+    EXPECT_FALSE(rig.app->runtime.indicators().activityIndicatorVisible());
+    EXPECT_EQ(rig.scenes().find(kPickSlideViewScene), nullptr);
+
+    // back to the menu, into the player's own pictures, and one of them deleted by key
+    rig.harness->advance(500);
+    rig.harness->key("back");
+    ASSERT_TRUE(rig.harness->answer(1));  // leave the game
+    ASSERT_LT(rig.until([&] { return rig.scenes().currentName() == kPickPuzzleScene && !rig.scenes().busy(); }, 3000),
+              3000);
+    rig.harness->advance(600);
+    picker = rig.openCategory("My Custom Puzzles");
+    ASSERT_NE(picker, nullptr);
+    const std::string doomed = rig.currentTitle();
+    rig.harness->key("Delete");
+    ASSERT_TRUE(rig.harness->answer(1));
+    rig.harness->advance(900);
+    EXPECT_FALSE(fs::exists(docs / "images/puzzleImages" / (doomed + ".jpg")));
+    EXPECT_EQ(picker->slideView()->getImageTotal(), 1);
+    rig.harness->key("back");
+    ASSERT_LT(rig.until([&] { return rig.scenes().currentName() == kPickPuzzleScene && !rig.scenes().busy(); }, 2000),
+              2000);
+    const Category* own = rig.category("My Custom Puzzles");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->n, 1);
+    EXPECT_NE(own->images[0], doomed + ".jpg");
+}
