@@ -16,6 +16,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--he
 No display found (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open.
 Run the game in a virtual display:
     xvfb-run -s "-screen 0 1280x720x24" ./run.sh
+MSG
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        cat <<MSG
+(xvfb-run is not installed; it comes with the Debian package xvfb:
+    sudo apt-get install xvfb)
+MSG
+    fi
+    cat <<MSG
 or headless with a script of commands (see README.md):
     ./run.sh --headless --script my-script.txt
 MSG
@@ -35,4 +43,6 @@ for _ in $(seq 1 50); do
 done
 [ -n "$url" ] || echo "warning: the content server did not start; downloadable bundles are unavailable" >&2
 
-"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url/tilsora"} "$@"
+# The reachability probe asks the local server too, so bundles download on a machine
+# without internet.
+"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url/tilsora" --probe-host "${url#http://}"} "$@"

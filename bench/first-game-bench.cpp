@@ -1,7 +1,8 @@
 // The first game of a run: a fresh release process is spawned headless and played through
-// its standard input (--script -); once start-up has drawn and the player has looked at the
-// screen for a while, it is asked to open a game, and the clock runs from that line to the
-// process's "ok", which it answers once the game's first frame is drawn. Everything a game
+// its standard input (--script -); once the splash has glided into the menu and the player
+// has looked at it for a while, it is asked to open a game, as a tap on Random Puzzle does,
+// and the clock runs from that line to the process's "ok", which it answers once the game's
+// first frame is drawn. Everything a game
 // meets for the first time in a process (libraries' first use, fresh buffers, the pieces'
 // outline pictures) falls inside, as it does for a player's first tap on a picture.
 #include <benchmark/benchmark.h>
@@ -123,8 +124,8 @@ void firstGame(benchmark::State& state) {
     const auto idle = std::chrono::milliseconds(state.range(0));
     for (auto _ : state) {
         Played game(args);
-        // start-up's frames on the manual clock, then the player's look at the screen
-        if (!game.command("wait 500")) {
+        // the splash, its glide into the menu (on the manual clock), then the player's look
+        if (!game.command("wait 3000")) {
             state.SkipWithError("the game did not start");
             return;
         }
@@ -139,7 +140,7 @@ void firstGame(benchmark::State& state) {
     }
 }
 
-// Tapped at once, and after a second on the screen (the splash alone shows longer).
+// Tapped as soon as the menu is in place, and after a second on it.
 BENCHMARK(firstGame)->Name("BM_FirstGameOfAFreshProcess")->Arg(0)->Arg(1000)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "catalogue/game-download-bundle.hpp"
+#include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
@@ -178,7 +180,33 @@ void PickSlideViewScene::fitTitle() {
     }
 }
 
-void PickSlideViewScene::willShow(const engine::SceneParams&) {
+void PickSlideViewScene::reset() {
+    for (engine::Timer* t : {&buttonTimer_, &sharpTimer_, &nextTimer_})
+        if (*t) timers().cancel(*t), *t = {};
+    if (slideView_) {
+        slideView_->removeListeners();
+        slideView_.reset();
+    }
+    view().removeAll();
+    slides_.clear();
+    original_ = {};
+    pile_ = header_ = bottom_ = reDownload_ = nullptr;
+    bar_ = nullptr;
+    title_ = levelLabel_ = nullptr;
+    stars_ = nullptr;
+    back_ = delete_ = play_ = nullptr;
+    toggle_ = nullptr;
+    buttomsOn_ = false;
+}
+
+void PickSlideViewScene::willShow(const engine::SceneParams& params) {
+    // Kept while another scene showed (one that does not purge it): a new hand-over
+    // builds the picker afresh.
+    if (shownBefore_ && params.has("imageList")) {
+        reset();
+        create(view(), params);
+    }
+    shownBefore_ = true;
     leaving_ = busy_ = starting_ = false;
     if (!keyListener_)
         keyListener_ = app_.runtime.listeners().addKeyListener([this](const engine::KeyEvent& k) { return onKey(k); });
@@ -200,7 +228,7 @@ void PickSlideViewScene::willShow(const engine::SceneParams&) {
                 log("Try Download Again", {{"cat", category_}});
                 engine::SceneOptions o;
                 o.params.values = {{"download", category_}};
-                if (go(kPickDownloadScene, std::move(o))) return;
+                if (go(kPickDownloadSceneName, std::move(o))) return;
             }
             buildSlideRow();
         });
@@ -583,8 +611,8 @@ void PickSlideViewScene::deleteCurrent() {
 }
 
 void PickSlideViewScene::reDownload() {
-    if (!manager().isRegistered(kDownloadBundleScene)) {
-        go(kDownloadBundleScene, {});
+    if (!manager().isRegistered(kDownloadBundleSceneName)) {
+        go(kDownloadBundleSceneName, {});
         return;
     }
     engine::SceneOptions o;
@@ -596,7 +624,7 @@ void PickSlideViewScene::reDownload() {
         slideView_->removeSelf();
         slideView_.reset();
     }
-    go(kDownloadBundleScene, std::move(o));
+    go(kDownloadBundleSceneName, std::move(o));
 }
 
 void PickSlideViewScene::goBack() {

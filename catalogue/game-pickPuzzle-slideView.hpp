@@ -32,8 +32,6 @@ class StarsDisplay;
 struct Level;
 
 inline constexpr const char* kPickSlideViewScene = "game-pickPuzzle-slideView";
-inline constexpr const char* kDownloadBundleScene = "game-download-bundle";
-inline constexpr const char* kPickDownloadScene = "game-pickPuzzle-download";
 
 class PickSlideViewScene : public engine::Scene {
 public:
@@ -74,6 +72,7 @@ private:
         bool sharp = false;  // drawn from its own picture at the size the row shows it
     };
 
+    void reset();
     void buildSlideRow();
     void makeButtons();
     void updateHeader();
@@ -114,7 +113,7 @@ private:
     engine::GroupPtr reDownload_;
     engine::Timer buttonTimer_{}, sharpTimer_{}, nextTimer_{};
     std::uint64_t keyListener_ = 0;
-    bool buttomsOn_ = false, leaving_ = false, busy_ = false, starting_ = false;
+    bool buttomsOn_ = false, leaving_ = false, busy_ = false, starting_ = false, shownBefore_ = false;
     int difficulty_ = 0;
     float SW_ = 480, SH_ = 320, left_ = 0, top_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -31,11 +32,14 @@ bool isOpaque(SDL_Surface* s) {
 
 namespace {
 
-// One spelling per file, so "res/a.png" started early is found as "/abs/res/a.png".
-std::string keyOf(const std::string& path) {
+// One spelling per file, so "res/a.png" started early is found as "/abs/res/a.png"; a
+// scaled decode of it is another key.
+std::string keyOf(const std::string& path, int eighths) {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
+    std::string key = ec ? path : p.lexically_normal().string();
+    if (eighths < 8) key += "\n" + std::to_string(eighths);
+    return key;
 }
 
 }  // namespace
@@ -45,12 +49,14 @@ ImageDecodes::~ImageDecodes() {
         if (SDL_Surface* s = decoding.get()) SDL_FreeSurface(s);
 }
 
-void ImageDecodes::start(const std::string& path) {
-    if (path.empty() || running_.count(keyOf(path))) return;
+void ImageDecodes::start(const std::string& path, int eighths) {
+    eighths = std::clamp(eighths, 1, 8);
+    if (path.empty() || running_.count(keyOf(path, eighths))) return;
     try {
         // A decode reads one file with its own state; it needs no SDL subsystem.
-        running_.emplace(keyOf(path), std::async(std::launch::async, [path] {
-            SDL_Surface* s = inTextureFormat(decodePictureScaled(path, 0, 0), SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888);
+        running_.emplace(keyOf(path, eighths), std::async(std::launch::async, [path, eighths] {
+            SDL_Surface* s = inTextureFormat(decodePictureAtEighths(path, eighths), SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_PIXELFORMAT_ARGB8888);
             SDL_TLSCleanup();  // SDL's per-thread data (an error text) ends with this worker
             return s;
         }));
@@ -59,10 +65,12 @@ void ImageDecodes::start(const std::string& path) {
     }
 }
 
-bool ImageDecodes::started(const std::string& path) const { return running_.count(keyOf(path)) > 0; }
+bool ImageDecodes::started(const std::string& path, int eighths) const {
+    return running_.count(keyOf(path, std::clamp(eighths, 1, 8))) > 0;
+}
 
-std::optional<std::future<SDL_Surface*>> ImageDecodes::take(const std::string& path) {
-    const auto it = running_.find(keyOf(path));
+std::optional<std::future<SDL_Surface*>> ImageDecodes::take(const std::string& path, int eighths) {
+    const auto it = running_.find(keyOf(path, std::clamp(eighths, 1, 8)));
     if (it == running_.end()) return std::nullopt;
     std::future<SDL_Surface*> f = std::move(it->second);
     running_.erase(it);

@@ -31,16 +31,17 @@ public:
     ImageDecodes(const ImageDecodes&) = delete;
     ImageDecodes& operator=(const ImageDecodes&) = delete;
 
-    // Starts decoding a file (once per path; nothing when no thread can be had). Pictures
-    // are brought to 32-bit ARGB, the frame's format that every SDL renderer offers; the
-    // renderer converts again should its own differ.
-    void start(const std::string& path);
-    // The decoding of a file, handed over once; empty when it was never started.
-    std::optional<std::future<SDL_Surface*>> take(const std::string& path);
+    // Starts decoding a file at a decode scale (a JPEG at `eighths` of its size; once per
+    // path and scale; nothing when no thread can be had). Pictures are brought to 32-bit
+    // ARGB, the frame's format that every SDL renderer offers; the renderer converts again
+    // should its own differ.
+    void start(const std::string& path, int eighths = 8);
+    // The decoding of a file at a scale, handed over once; empty when it was never started.
+    std::optional<std::future<SDL_Surface*>> take(const std::string& path, int eighths = 8);
 
     int pending() const { return int(running_.size()); }
-    // Whether a file's decoding was started and not yet taken.
-    bool started(const std::string& path) const;
+    // Whether a file's decoding at a scale was started and not yet taken.
+    bool started(const std::string& path, int eighths = 8) const;
 
 private:
     std::map<std::string, std::future<SDL_Surface*>> running_;

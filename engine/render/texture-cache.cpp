@@ -172,6 +172,17 @@ std::string fileShown(const std::string& path, float scale, float shownWidth, fl
     return TextureCache::readHeader(twin, fileStamp(twin)).exists ? twin : path;
 }
 
+int TextureCache::eighthsFor(const Header& shown, float scale, float shownWidth, float shownHeight) {
+    if (!shown.exists || !shown.jpeg || shownWidth <= 0 || shownHeight <= 0) return 8;
+    const int minWidth = int(std::ceil(shownWidth * scale / kTwinSlack));
+    const int minHeight = int(std::ceil(shownHeight * scale / kTwinSlack));
+    return jpegDecodeEighths(shown.width, shown.height, minWidth, minHeight);
+}
+
+int decodeEighthsShown(const std::string& file, float scale, float shownWidth, float shownHeight) {
+    return TextureCache::eighthsFor(TextureCache::readHeader(file, fileStamp(file)), scale, shownWidth, shownHeight);
+}
+
 std::string twinPath(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
@@ -221,9 +232,9 @@ void TextureCache::decodeAhead(const std::string& path, int eighths) {
     const std::string key = textureKey(path, eighths);
     if (path.empty() || entries_.count(key) || decoding_.count(key) || failed_.count(path)) return;
     if (decoding_.size() >= kMaxDecodingAhead) return;  // decoded when drawn, as before
-    // A decoding started early (always whole) is finished off (converted) by a worker.
+    // A decoding started early is finished off (converted) by a worker.
     auto early = std::make_shared<std::optional<std::future<SDL_Surface*>>>(
-        early_ && eighths >= 8 ? early_->take(path) : std::nullopt);
+        early_ ? early_->take(path, eighths) : std::nullopt);
     auto job = std::make_shared<Job>();
     // A decode reads one file with its own state: safe beside the main thread. Textures are
     // made on the main thread only, in get().
@@ -280,10 +291,11 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
     if (!out.loaded) return out;
     // A JPEG shown at a fixed size is decoded no larger than the screen shows it, unless
     // start-up is decoding it whole already.
-    if (!whole && shown.jpeg && shownWidth > 0 && shownHeight > 0 && !(early_ && early_->started(out.pathShown))) {
-        const int minWidth = int(std::ceil(shownWidth * scale / kTwinSlack));
-        const int minHeight = int(std::ceil(shownHeight * scale / kTwinSlack));
-        out.decodeEighths = jpegDecodeEighths(shown.width, shown.height, minWidth, minHeight);
+    if (!whole) {
+        out.decodeEighths = eighthsFor(shown, scale, shownWidth, shownHeight);
+        if (out.decodeEighths < 8 && early_ && !early_->started(out.pathShown, out.decodeEighths) &&
+            early_->started(out.pathShown))
+            out.decodeEighths = 8;
     }
     if (!sizeOnly) decodeAhead(out.pathShown, out.decodeEighths);
     return out;

@@ -30,6 +30,9 @@ std::string twinPath(const std::string& path);
 // size the image is shown at (content units; 0 = its natural size), or there is no twin.
 // Reads the files' headers only.
 std::string fileShown(const std::string& path, float scale, float shownWidth = 0, float shownHeight = 0);
+// The decode scale (eighths) the cache gives the file fileShown picked when an image shows
+// it at that size: fewer than 8 for a JPEG with more pixels than the screen shows.
+int decodeEighthsShown(const std::string& file, float scale, float shownWidth, float shownHeight);
 
 class TextureCache {
 public:
@@ -94,6 +97,7 @@ public:
 
 private:
     friend std::string fileShown(const std::string&, float, float, float);
+    friend int decodeEighthsShown(const std::string&, float, float, float);
     struct Header {
         bool exists = false;
         bool jpeg = false;  // decodable at eighths of its size
@@ -101,6 +105,8 @@ private:
         long long stamp = 0;  // modification time the answer was read at
     };
     static Header readHeader(const std::string& path, long long stamp);
+    // The decode scale of a file shown at a size, by its header.
+    static int eighthsFor(const Header& shown, float scale, float shownWidth, float shownHeight);
     // Whether the twin is the file to show, by the 1x file's header.
     static bool twinWanted(const Header& base, float scale, float shownWidth, float shownHeight);
     const Header& header(const std::string& path);

@@ -22,7 +22,7 @@ struct RecordingScene : engine::Scene {
 };
 
 struct MenuRig : GameRig {
-    explicit MenuRig(const std::string& model = "Desktop") : GameRig(570, 320, 0, 0, model) {}
+    explicit MenuRig(const std::string& model = "Desktop") : GameRig(570, 320, 0, 0, "en", model) {}
 
     engine::SceneManager& scenes() { return app->runtime.scenes(); }
 

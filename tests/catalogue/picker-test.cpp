@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "catalogue/game-download-bundle.hpp"
+#include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "game/library-stars.hpp"
 #include "ui/library-ui.hpp"
@@ -274,10 +276,12 @@ TEST(Picker, TheRotateNoticeNeverShowsAgainAfterDontShowAgain) {
     EXPECT_EQ((*games)[3].values["name"], "Landscapes01");
 }
 
-TEST(Picker, AnUnfinishedDownloadIsReportedAndItsPicturesCanBeBrowsed) {
+TEST(Picker, AnUnfinishedDownloadIsReportedAndItsPicturesCanBeBrowsedOrDownloadedAgain) {
     for (int answer : {1, 2}) {
         PickerRig rig;
         Settings& store = *rig.app->settings;
+        auto retry = rig.standIn(kPickDownloadSceneName);
+        auto bundle = rig.standIn(kDownloadBundleSceneName);
         storePictures(rig.harness->documentsDir(), {"Comets01", "Comets02"});
         store.set("downloads", "Comets", 1);
         rig.openMenu();
@@ -292,20 +296,30 @@ TEST(Picker, AnUnfinishedDownloadIsReportedAndItsPicturesCanBeBrowsed) {
         EXPECT_EQ(alerts[0].message, "This bundle did not finish downloading. Download it again?");
         ASSERT_TRUE(rig.harness->answer(answer));
         rig.harness->advance(600);
-        EXPECT_EQ(rig.events("Try Download Again").size(), answer == 1 ? 1u : 0u);
-        // the download scene is not part of this game yet: the picker stays with what arrived
-        ASSERT_EQ(rig.scenes().currentName(), kPickSlideViewScene);
+        if (answer == 1) {
+            // fetch the rest
+            ASSERT_EQ(rig.events("Try Download Again").size(), 1u);
+            EXPECT_EQ(rig.events("Try Download Again")[0]["cat"], "Comets");
+            ASSERT_EQ(retry->size(), 1u);
+            EXPECT_EQ((*retry)[0].values, (json{{"download", "Comets"}}));
+            EXPECT_EQ(rig.scenes().currentName(), kPickDownloadSceneName);
+            continue;
+        }
+        // browse what arrived; a downloaded picture can be downloaded again
+        EXPECT_TRUE(rig.events("Try Download Again").empty());
         ASSERT_NE(picker->slideView(), nullptr);
         EXPECT_EQ(picker->slideView()->getImageTotal(), 2);
-        EXPECT_TRUE(picker->reDownloadButton()->isVisible);  // a downloaded picture
+        EXPECT_TRUE(picker->reDownloadButton()->isVisible);
         EXPECT_FALSE(picker->deleteButton()->isVisible);
         rig.press(picker->reDownloadButton()->findByName("pickerReDownloadBox"));
-        EXPECT_EQ(rig.scenes().currentName(), kPickSlideViewScene);
-        EXPECT_TRUE(picker->buttonsOn());
-        // the back key leaves for the menu
-        rig.harness->key("back");
-        ASSERT_LT(rig.until([&] { return rig.scenes().currentName() == kPickPuzzleScene && !rig.scenes().busy(); }, 1000),
-                  1000);
+        rig.harness->advance(100);
+        EXPECT_EQ(rig.scenes().currentName(), kDownloadBundleSceneName);
+        ASSERT_EQ(bundle->size(), 1u);
+        const json& got = (*bundle)[0].values;
+        EXPECT_EQ(got["imageCategory"], "Comets");
+        EXPECT_EQ(got["imageList"].size(), 2u);
+        EXPECT_EQ(got["categoryNumber"], rig.category("Comets")->position.value_or(0));
+        EXPECT_TRUE(retry->empty());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/render/display.hpp"
 #include "engine/render/image-decodes.hpp"
+#include "engine/render/texture-cache.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -61,4 +62,25 @@ TEST(RenderEarlyDecode, OnlyStartedFilesAreHandedOver) {
     EXPECT_EQ(missing->get(), nullptr);  // a file that cannot be read decodes to nothing
     EXPECT_FALSE(decodes.take(dir.file("missing.png")).has_value());
     decodes.start(dir.file("a.png"));  // never taken: freed with the object
+}
+
+TEST(RenderEarlyDecode, AJpegStartedAtTheScaleItIsShownAtIsTakenOverAtThatScale) {
+    TempDir dir;
+    const std::string path = dir.file("wide.jpg");
+    ASSERT_TRUE(writePicture(path, 640, 400, [](int x, int y) { return 0xFF000000u | std::uint32_t(x / 3) << 16 | std::uint32_t(y / 2) << 8; }));
+    // shown at 64 x 40 pixels: a tenth of the file each way, decoded at an eighth
+    const int eighths = decodeEighthsShown(path, 1, 64, 40);
+    EXPECT_EQ(eighths, 1);
+    auto plain = offscreen(64, 40, 64, 40);
+    const Pixels expected = drawn(*plain, path);
+
+    auto decodes = std::make_shared<ImageDecodes>();
+    decodes->start(path, eighths);
+    decodes->start(path);  // a whole decode is another
+    EXPECT_EQ(decodes->pending(), 2);
+    auto r = offscreen(64, 40, 64, 40);
+    r->takeOverDecodes(decodes);
+    EXPECT_EQ(drawn(*r, path).argb, expected.argb);
+    EXPECT_EQ(decodes->pending(), 1);  // the scaled one was taken, the whole one left
+    EXPECT_EQ(r->textureCount(), 1);
 }

@@ -31,7 +31,7 @@ struct GameRig {
     // bands beside or above and below it.
     // The model decides the device flags (a desktop counts as an Android device).
     explicit GameRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
-                     const std::string& model = "Desktop") {
+                     const std::string& language = "en", const std::string& model = "Desktop") {
         engine::HarnessOptions ho;
         ho.contentWidth = width;
         ho.contentHeight = height;
@@ -52,7 +52,7 @@ struct GameRig {
         sc.screenHeight = screenHeight;
         sc.appVersion = "1.0";
         sc.model = model;
-        sc.language = "en";
+        sc.language = language;
         engine::ManualClock* clock = &harness->clock();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
         app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
