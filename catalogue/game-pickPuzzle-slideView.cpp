@@ -645,9 +645,10 @@ void PickSlideViewScene::goBack() {
     slideView_->removeListeners();
     const auto positions = images_->CreateRandomPositions(original_.x, original_.y, kHandBackSet);
     const engine::GroupPtr& row = slideView_->getImages();
-    const int n = slideView_->getImageTotal();
-    for (int k = 1; k <= n; ++k) {
-        const engine::ObjectPtr o = slideView_->getImage(k);
+    std::vector<engine::ObjectPtr> flying;  // taken first: the edges join the same group
+    for (int k = 1; k <= slideView_->getImageTotal(); ++k) flying.push_back(slideView_->getImage(k));
+    for (int k = 1; k <= int(flying.size()); ++k) {
+        const engine::ObjectPtr& o = flying[std::size_t(k - 1)];
         tr.cancelAll(o.get());
         engine::TransitionParams tp;
         tp.time = kFlightMs;
@@ -662,6 +663,19 @@ void PickSlideViewScene::goBack() {
         tp.y = to.y - row->y;
         if (k > original_.numChildren) tp.alpha = 0;
         tr.to(o, tp);
+        auto* sized = dynamic_cast<engine::SizedObject*>(o.get());
+        if (k > original_.numChildren || !sized || !app_.runtime.display()) continue;
+        // a white edge three of its own units wide, as the menu draws its piles
+        auto edge = app_.runtime.display()->newRect(sized->width + 6, sized->height + 6, {255, 255, 255, 255});
+        edge->name = "outline";
+        edge->x = o->x;
+        edge->y = o->y;
+        edge->rotation = o->rotation;
+        edge->xScale = o->xScale;
+        edge->yScale = o->yScale;
+        edge->alpha = o->alpha;
+        row->insert(std::size_t(std::max(0, row->indexOf(o.get()))), edge);
+        tr.to(edge, tp);
     }
     if (slideView_->dots()) slideView_->dots()->isVisible = false;
     engine::TransitionParams fade;
