@@ -231,7 +231,7 @@ void PickSlideViewScene::willShow(const engine::SceneParams& params) {
                 if (go(kPickDownloadSceneName, std::move(o))) return;
             }
             buildSlideRow();
-        });
+        }, owner(), 2);
         return;
     }
     buildSlideRow();
@@ -532,7 +532,7 @@ void PickSlideViewScene::startGame() {
                 return;
             }
             launch();
-        });
+        }, owner());
         return;
     }
     starting_ = true;
@@ -569,7 +569,7 @@ void PickSlideViewScene::askDelete() {
                                {text("General_Yes"), text("General_Cancel")}, [this](int button) {
                                    if (button == 1) return deleteCurrent();
                                    busy_ = false;
-                               });
+                               }, owner(), 2);
 }
 
 void PickSlideViewScene::deleteCurrent() {
@@ -683,6 +683,7 @@ void PickSlideViewScene::goBack() {
     fade.time = kFlightMs;
     fade.delay = 1;
     tr.to(bottom_, fade);
+    fade.owner = owner();
     fade.onComplete = [this] {
         engine::SceneOptions o;
         o.params.values = {{"randomSequenceToUse", kHandBackSet},
