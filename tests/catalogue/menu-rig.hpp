@@ -22,7 +22,7 @@ struct RecordingScene : engine::Scene {
 };
 
 struct MenuRig : GameRig {
-    MenuRig() : GameRig(570, 320) {}
+    explicit MenuRig(const std::string& model = "Desktop") : GameRig(570, 320, 0, 0, "en", model) {}
 
     engine::SceneManager& scenes() { return app->runtime.scenes(); }
 
