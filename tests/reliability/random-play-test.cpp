@@ -1,6 +1,6 @@
 // Long random play on a fixed seed, under the sanitizers in CI: taps, drags, keys, alert
 // answers, suspends, low-memory warnings, dropped files and jumps to every scene (the game,
-// the menu, the player's own puzzles, the bundle downloads from a content server on
+// the menu, the picture picker, the player's own puzzles, the bundle downloads from a content server on
 // 127.0.0.1, the settings, the about page) in any order. Nothing may crash, nothing may run
 // on a scene that has gone. TILSORA_RANDOM_PLAY_STEPS and
 // TILSORA_RANDOM_PLAY_SEED make longer or other runs (tools/reliability-long.sh).
@@ -16,6 +16,7 @@
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
+#include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-options.hpp"
@@ -69,13 +70,28 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
     const std::string picture = std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/Animals02.jpg";
     const std::string notAPicture = std::string(TILSORA_RESOURCES_DIR) + "/no-such-file.txt";
 
-    std::map<std::string, int> done;
+    std::map<std::string, int> done, shown;
     for (long i = 0; i < steps; ++i) {
         const int roll = pick(100);
         std::string what;
-        if (roll < 35) {
+        if (roll < 25) {
             what = "tap";
             h.tap(x(), y());
+        } else if (roll < 35) {
+            // A tap on something that answers touches, so every scene's buttons get pressed.
+            what = "press";
+            std::vector<engine::DisplayObject*> touchable;
+            std::function<void(engine::DisplayObject&)> collect = [&](engine::DisplayObject& o) {
+                if (!o.isVisible) return;
+                if (o.onTouch) touchable.push_back(&o);
+                if (auto* g = dynamic_cast<engine::Group*>(&o))
+                    for (const auto& c : g->children()) collect(*c);
+            };
+            collect(*rig.app->runtime.stage());
+            if (!touchable.empty()) {
+                const engine::Bounds b = touchable[std::size_t(pick(int(touchable.size())))]->contentBounds();
+                h.tap(float(uniform(b.xMin, b.xMax + 0.01)), float(uniform(b.yMin, b.yMax + 0.01)));
+            }
         } else if (roll < 48) {
             what = "drag";
             h.drag(x(), y(), x(), y(), 1 + pick(6));
@@ -114,7 +130,7 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
             static const char* kScenes[] = {kOpeningSceneName,  kOptionsSceneName,       kReloadSceneName,
                                             kPickPuzzleScene,   kEndScoreSceneName,      kCreateSceneName,
                                             kConfigSceneName,   kAboutSceneName,         kDownloadBundleSceneName,
-                                            kPickPuzzleScene,   kPickDownloadSceneName};
+                                            kPickSlideViewScene, kPickDownloadSceneName};
             engine::SceneOptions o;
             static const char* kMoreEffects[] = {"", "fade", "slideLeft"};
             o.effect = kMoreEffects[pick(3)];
@@ -123,18 +139,28 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
                                                              {"reloadOptions", {{"params", {{"name", "Animals01"}, {"sys", "resources"}}}}}};
             if (name == kDownloadBundleSceneName) o.params.values = {{"imageCategory", pick(4) ? "Sea Life" : "Nowhere"}};
             if (name == kPickDownloadSceneName) o.params.values = {{"download", "Sea Life"}};
+            if (name == kPickSlideViewScene)
+                o.params.values = {{"imageCategory", "Animals"},
+                                   {"imageList", {"Animals01.jpg", "Animals02.jpg", "NoSuchPicture.jpg"}},
+                                   {"imageSystemDirectory", {"resources", "resources", "documents"}}};
             scenes.gotoScene(name, o);
         }
         ++done[what];
         h.step();
+        ++shown[scenes.currentName()];
         // The loopback transfers get a moment of real time now and then.
         if (i % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     h.advance(2000);
     // Every kind of step ran, and the game still answers: a fresh game opens and shows.
     for (const char* kind :
-         {"tap", "drag", "wait", "key", "answer", "drop", "suspend", "lowmemory", "goto game", "goto scene"})
+         {"tap", "press", "drag", "wait", "key", "answer", "drop", "suspend", "lowmemory", "goto game", "goto scene"})
         EXPECT_GT(done[kind], 0) << kind;
+    // Every scene was on show at some point: none of the jumps was refused.
+    for (const char* scene : {kGameSceneName, kPickPuzzleScene, kPickSlideViewScene, kCreateSceneName,
+                              kDownloadBundleSceneName, kPickDownloadSceneName, kConfigSceneName, kAboutSceneName,
+                              kOptionsSceneName, kEndScoreSceneName})
+        EXPECT_GT(shown[scene], 0) << scene;
     while (!h.pendingAlerts().empty()) h.answer(1);
     EXPECT_NE(openGame("Animals01"), nullptr);
     EXPECT_EQ(scenes.currentName(), kGameSceneName);
