@@ -458,8 +458,18 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
         const float cx = (local.xMin + local.xMax) / 2, cy = (local.yMin + local.yMax) / 2;
         inner.xMin = std::min(local.xMin + h, cx); inner.xMax = std::max(local.xMax - h, cx);
         inner.yMin = std::min(local.yMin + h, cy); inner.yMax = std::max(local.yMax - h, cy);
-        appendRing(mesh_, t, roundedRectOutline(outer, radius + h, segs),
-                   roundedRectOutline(inner, std::max(0.0f, radius - h), segs), stroke);
+        if (radius <= 0 && axisAligned(t)) {
+            // An upright square-cornered outline is four upright bands: the software renderer
+            // drops or misplaces the long thin triangles of a ring round a wide box.
+            const bool snap = true;
+            appendQuad(mesh_, t, Bounds{outer.xMin, outer.yMin, outer.xMax, inner.yMin}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{outer.xMin, inner.yMax, outer.xMax, outer.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{outer.xMin, inner.yMin, inner.xMin, inner.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{inner.xMax, inner.yMin, outer.xMax, inner.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+        } else {
+            appendRing(mesh_, t, roundedRectOutline(outer, radius + h, segs),
+                       roundedRectOutline(inner, std::max(0.0f, radius - h), segs), stroke);
+        }
     }
     submit(nullptr, fill.a < 255 || (stroked && stroke.a < 255));
 }
