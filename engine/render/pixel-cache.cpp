@@ -225,7 +225,8 @@ SdlRenderer::ScaledCache::~ScaledCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t) {
+bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
+                                   const Affine& t) {
     if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
     // the rectangle the image's quad snaps to
     const Bounds local = img.SizedObject::localBounds();
@@ -238,8 +239,13 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
+    // An image drawn at another size each frame (grown or shrunk by a transition) is stretched
+    // as it is drawn: a copy kept at a size shown once would only be made and let go again.
+    const bool sameSize = e.scaledWidth == w && e.scaledHeight == h;
+    e.scaledWidth = w;
+    e.scaledHeight = h;
     if (it == scaledCaches_.end()) {
-        if (!rasterise_) return false;
+        if (!rasterise_ || !sameSize) return false;
         SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);

@@ -179,6 +179,27 @@ SDL_Surface* asArgb(SDL_Surface* s) {
     return out;
 }
 
+// A picture of another format asked for at fewer eighths of its size is stretched down to
+// that size, by the same linear filter that draws a picture scaled onto a target: the
+// result holds the pixels a scaled draw of the whole picture would have put there.
+SDL_Surface* shrunkToEighths(SDL_Surface* s, int eighths) {
+    if (!s || eighths >= 8 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return s;
+    const tjscalingfactor factor{std::max(eighths, 1), 8};
+    const int w = TJSCALED(s->w, factor), h = TJSCALED(s->h, factor);
+    if (w <= 0 || h <= 0 || (w == s->w && h == s->h)) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return s;
+    if (SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return s;
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(s, &mode);
+    SDL_SetSurfaceBlendMode(out, mode);
+    SDL_FreeSurface(s);
+    return out;
+}
+
 bool withinLimit(long long w, long long h, long long maxPixels) { return w > 0 && h > 0 && w * h <= maxPixels; }
 
 SDL_Surface* decodeJpeg(const std::string& path, int eighthsAsked, long long maxPixels) {
@@ -278,7 +299,7 @@ SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long l
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return asArgb(s);
+    return shrunkToEighths(asArgb(s), eighths);
 }
 
 }  // namespace engine

@@ -462,7 +462,7 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
                blend);
         return;
     }
-    if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
+    if (white.a == 255 && drawScaledCached(e, img, tex->texture, tex->opaque, t)) return;
     appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, blend);
 }

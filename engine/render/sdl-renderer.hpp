@@ -106,6 +106,7 @@ private:
         TexelSize texels;
         Mesh mesh;
         long long lastUsed = 0;
+        int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
@@ -171,7 +172,7 @@ private:
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
         long long lastUsed = 0;
     };
-    bool drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
     void trimBandCaches();
 
     SDL_Window* window_ = nullptr;
