@@ -16,6 +16,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${1:-}" != "--he
 No display found (DISPLAY and WAYLAND_DISPLAY are unset), so no window can open.
 Run the game in a virtual display:
     xvfb-run -s "-screen 0 1280x720x24" ./run.sh
+MSG
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        cat <<MSG
+(xvfb-run is not installed; it comes with the Debian package xvfb:
+    sudo apt-get install xvfb)
+MSG
+    fi
+    cat <<MSG
 or headless with a script of commands (see README.md):
     ./run.sh --headless --script my-script.txt
 MSG

@@ -36,8 +36,11 @@ bool validProbeHost(const std::string& text) {
 std::string usageText() {
     return "usage: tilsora [options]\n"
            "  --data-dir DIR            where the game keeps its settings and pictures\n"
-           "  --resources-dir DIR       the shipped images and sounds\n"
-           "  --screen WxH              physical screen size in pixels (the window), default 1280x720\n"
+           "  --resources-dir DIR       the shipped images and sounds (default: found from the program)\n"
+           "  --album-dir DIR           where finished pictures are saved (default: the pictures\n"
+           "                            folder with a window, the data directory headless)\n"
+           "  --screen WxH              physical screen size in pixels (the window); default: the\n"
+           "                            window's size when the game last closed, or 1280x720\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
            "  --environment ENV         device or simulator\n"
@@ -50,7 +53,7 @@ std::string usageText() {
            "  --script FILE             run commands from FILE ('-' reads standard input)\n"
            "  --epoch SECONDS           start time of the manual clock\n"
            "  --goto SCENE [k=v ...]    open SCENE with parameters after start-up\n"
-           "  --fullscreen              fill the screen\n"
+           "  --fullscreen              fill the screen (F11 switches while playing)\n"
            "  --exit-after-first-frame  print \"first frame\" once start-up has drawn, then exit\n"
            "  --help                    this text\n";
 }
@@ -78,12 +81,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--exit-after-first-frame") {
             o.exitAfterFirstFrame = true;
-        } else if (a == "--data-dir" || a == "--resources-dir" || a == "--device-model" ||
+        } else if (a == "--data-dir" || a == "--resources-dir" || a == "--album-dir" || a == "--device-model" ||
                    a == "--platform-name" || a == "--app-version" || a == "--language" ||
                    a == "--store" || a == "--content-server" || a == "--script") {
             if (!value(v) || v.empty()) return fail(a + ": needs a value");
             if (a == "--data-dir") o.dataDir = v;
             else if (a == "--resources-dir") o.resourcesDir = v;
+            else if (a == "--album-dir") o.albumDir = v;
             else if (a == "--device-model") o.deviceModel = v;
             else if (a == "--platform-name") o.platformName = v;
             else if (a == "--app-version") o.appVersion = v;
@@ -98,6 +102,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--screen") {
             if (!value(v) || !parseScreen(v, o.screenWidth, o.screenHeight))
                 return fail("--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720");
+            o.screenGiven = true;
         } else if (a == "--environment") {
             if (!value(v) || (v != "device" && v != "simulator"))
                 return fail("--environment: expected 'device' or 'simulator'");

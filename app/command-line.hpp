@@ -11,7 +11,9 @@ namespace tilsora {
 struct CommandLine {
     std::string dataDir;        // documents directory; empty: the desktop default
     std::string resourcesDir;   // shipped resources; empty: beside the executable
+    std::string albumDir;       // saved pictures; empty: see usageText
     int screenWidth = 1280, screenHeight = 720;  // physical pixels (the window)
+    bool screenGiven = false;   // --screen was given (else a window takes its last size)
     std::string deviceModel = "Desktop";
     std::string platformName = "Linux";
     std::string environment = "device";  // "device" or "simulator"

@@ -12,7 +12,9 @@
 #include <malloc.h>
 #endif
 
+#include "app/library-settings.hpp"
 #include "app/start-up.hpp"
+#include "app/window-size.hpp"
 #include "engine/render/image-decodes.hpp"
 #include "engine/render/texture-cache.hpp"
 #include "engine/testing/script-driver.hpp"
@@ -22,13 +24,23 @@ using namespace tilsora;
 
 namespace {
 
-std::string defaultResourcesDir(const char* argv0) {
-    // Beside the executable: <dir>/resources.
+constexpr const char* kWindowIcon = "icons/tilsora-64.png";
+
+#ifndef TILSORA_RESOURCES_FROM_PROGRAM
+#define TILSORA_RESOURCES_FROM_PROGRAM "../share/tilsora/resources"
+#endif
+
+// In the build tree the resources lie beside the executable (<dir>/resources); an installed
+// game finds them where the installation put them, by a path fixed at build time relative to
+// the executable's directory (../share/tilsora/resources), so the installed tree can move.
+std::string defaultResourcesDir() {
     char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "resources" : std::string();
+    if (!base) return std::string();
+    const std::filesystem::path dir(base);
     SDL_free(base);
-    (void)argv0;
-    return dir;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir / "resources", ec)) return (dir / "resources").string();
+    return (dir / TILSORA_RESOURCES_FROM_PROGRAM).lexically_normal().string();
 }
 
 // Without a GPU an OpenGL renderer runs on Mesa's software rasteriser: it maps some 80 MB
@@ -92,8 +104,38 @@ int main(int argc, char** argv) {
     }
 
     const std::string resourcesDir =
-        options.resourcesDir.empty() ? defaultResourcesDir(argv[0]) : options.resourcesDir;
+        options.resourcesDir.empty() ? defaultResourcesDir() : options.resourcesDir;
+
+    std::shared_ptr<engine::ManualClock> manual;
+    if (options.headless)
+        manual = std::make_shared<engine::ManualClock>(options.epoch ? double(*options.epoch)
+                                                                      : engine::kDefaultEpochSeconds);
+    engine::SystemConfig sc;
+    sc.appName = "tilsora";
+    sc.documentsDirectory = options.dataDir;
+    sc.resourcesDirectory = resourcesDir;
+    sc.model = options.deviceModel;
+    sc.platformName = options.platformName;
+    sc.environment = options.environment;
+    sc.appVersion = options.appVersion.empty() ? std::string(TILSORA_VERSION) : options.appVersion;
+    sc.language = options.language;
+    if (manual) {
+        engine::ManualClock* clock = manual.get();
+        sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
+        sc.randomSeed = 1;
+    }
+    auto system = std::make_unique<engine::SystemInfo>(sc);
+    if (!system->ok()) std::fprintf(stderr, "tilsora: %s\n", system->error().c_str());
+    // A window opens at the size it had when the game last closed.
+    if (!options.headless && !options.screenGiven && system->ok()) {
+        Settings kept(system->documentsDirectory(), system->resourcesDirectory());
+        if (const auto size = rememberedWindowSize(kept)) {
+            options.screenWidth = size->first;
+            options.screenHeight = size->second;
+        }
+    }
     const ScreenSetup screen = screenSetupFor(options);
+    system->setScreenSize(screen.pixelWidth, screen.pixelHeight);
     const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
                                                                   float(screen.content.height),
                                                                   screen.pixelWidth, screen.pixelHeight);
@@ -122,19 +164,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::shared_ptr<engine::ManualClock> manual;
     engine::RuntimeOptions ro;
     ro.contentWidth = float(screen.content.width);
     ro.contentHeight = float(screen.content.height);
     if (options.headless) {
-        manual = std::make_shared<engine::ManualClock>(
-            options.epoch ? double(*options.epoch) : engine::kDefaultEpochSeconds);
         ro.clock = manual;
         ro.renderer = engine::Renderer::createOffscreen(view);
     } else {
         chooseWindowRenderer();
         engine::WindowOptions wo;
         wo.fullscreen = options.fullscreen;
+        wo.iconPath = resourcesDir + "/" + kWindowIcon;
         ro.renderer = engine::Renderer::createWindow(view, wo);
         if (!ro.renderer) {
             std::fprintf(stderr,
@@ -148,25 +188,6 @@ int main(int argc, char** argv) {
     if (ro.renderer) ro.renderer->takeOverDecodes(std::move(decodes));
     ro.diagnostics = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(ro));
-
-    engine::SystemConfig sc;
-    sc.appName = "tilsora";
-    sc.documentsDirectory = options.dataDir;
-    sc.resourcesDirectory = resourcesDir;
-    sc.model = options.deviceModel;
-    sc.platformName = options.platformName;
-    sc.environment = options.environment;
-    sc.appVersion = options.appVersion.empty() ? std::string(TILSORA_VERSION) : options.appVersion;
-    sc.language = options.language;
-    sc.screenWidth = screen.pixelWidth;
-    sc.screenHeight = screen.pixelHeight;
-    if (manual) {
-        engine::ManualClock* clock = manual.get();
-        sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
-        sc.randomSeed = 1;
-    }
-    auto system = std::make_unique<engine::SystemInfo>(sc);
-    if (!system->ok()) std::fprintf(stderr, "tilsora: %s\n", system->error().c_str());
 
     std::unique_ptr<App> app = startUp(options, *runtime, std::move(system));
     if (!options.gotoScene.empty()) {
@@ -215,6 +236,13 @@ int main(int argc, char** argv) {
         code = result.exitCode;
     } else {
         code = runtime->run();
+        // the window's own size, not the whole screen it may fill
+        if (SDL_Window* window = runtime->renderer()->sdlWindow())
+            if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window, &w, &h);
+                rememberWindowSize(*app->settings, w, h);
+            }
     }
     // Scenes hold the app: the runtime goes first, once the sound device has settled
     // (subsystems are not started and stopped side by side).

@@ -11,6 +11,8 @@
 #include "game/game-options.hpp"
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
+#include "progress/game-about.hpp"
+#include "progress/game-config.hpp"
 #include "progress/library-money.hpp"
 #include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
@@ -29,6 +31,7 @@ ScreenSetup screenSetupFor(const CommandLine& options) {
 
 namespace {
 constexpr const char* kWoodBackground = "images/wood-background2.jpg";
+constexpr const char* kAlbumDirectory = "album";
 }  // namespace
 
 std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
@@ -48,6 +51,8 @@ void registerScenes(App& app) {
     // What the menu remembers between its builds lives as long as the registration.
     auto menuRun = std::make_shared<MenuRunState>();
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
+    scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
+    scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
 }
 
 namespace {
@@ -60,6 +65,18 @@ void createDocumentsDirectory(App& app, const std::string& relative) {
     if (!fs::is_directory(docs, ec)) return;
     fs::create_directory(docs / relative, ec);
     if (ec) app.print("could not create directory", relative, ec.message());
+}
+
+// Finished pictures go to the desktop's pictures folder only from a real window; a
+// headless run or a test keeps them inside its own data directory (or --album-dir).
+engine::DesktopNativeConfig nativeConfigFor(App& app) {
+    engine::DesktopNativeConfig config;
+    engine::Renderer* renderer = app.runtime.renderer();
+    const bool window = !app.options.headless && renderer && renderer->sdlWindow();
+    if (!app.options.albumDir.empty()) config.picturesDirectory = app.options.albumDir;
+    else if (!window) config.picturesDirectory = (fs::path(app.system->documentsDirectory()) / kAlbumDirectory).string();
+    config.diagnostic = [&app](const std::string& line) { app.print(line); };
+    return config;
 }
 
 StoreLinks storeLinksFrom(Settings& settings) {
@@ -88,7 +105,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     audioOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
     a.audio = std::make_unique<engine::Audio>(audioOptions);
     a.http = std::make_unique<engine::HttpClient>();
-    a.native = engine::makeDesktopNativeServices();
+    a.native = engine::makeDesktopNativeServices(nativeConfigFor(a));
     engine::HttpClient* http = a.http.get();
     // libcurl starts loading on a worker once the first frame is out (nothing before it
     // needs the network), so the first transfer finds it ready.

@@ -1,5 +1,6 @@
 #include "game/class-sidemenu.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/class-piece.hpp"
@@ -54,6 +55,15 @@ void SideMenu::AddAllPieces(std::vector<PiecePtr>& list) {
         const std::int64_t a = random.random(1, n), b = random.random(1, n);
         std::swap(list[std::size_t(a - 1)], list[std::size_t(b - 1)]);
     }
+    // How far the widest piece reaches from its centre, whichever way it is turned: the
+    // column's line keeps every piece inside the tray's right edge.
+    reach_ = 0;
+    for (const PiecePtr& p : list) {
+        const engine::Bounds b = p->contentBounds();
+        if (b.empty()) continue;
+        const engine::Vec2 c = p->localToContent(0, 0);
+        reach_ = std::max({reach_, b.xMax - c.x, c.x - b.xMin, b.yMax - c.y, c.y - b.yMin});
+    }
     for (std::int64_t i = 1; i <= n; ++i) {
         list[std::size_t(i - 1)]->y = float(2 * i);
         addPiece(list[std::size_t(i - 1)], true);
@@ -106,7 +116,7 @@ void SideMenu::respace(const PiecePtr& anchor) {
     int k = column_->indexOf(anchor.get());
     if (k < 0) k = int(n) - 1;
     const float y0 = anchor->y - float(k) * step_;
-    const float x = left_ + width_ / 2;
+    const float x = lineX();
     // where each piece comes to rest: the bounce is judged by those places, not by where
     // pieces still gliding happen to be, so the column ends exactly at the margin
     auto restY = [&](std::size_t i) {
@@ -128,6 +138,15 @@ void SideMenu::respace(const PiecePtr& anchor) {
         if (p == dragged_) continue;
         glide(p, x, restY(i));
     }
+}
+
+float SideMenu::lineX() const {
+    // The tray's centre line, moved left just as far as the widest piece needs so as not to
+    // be cut by the tray's right edge, but always right of its left edge (a piece let go on
+    // the line stays in the tray).
+    const float centre = left_ + width_ / 2;
+    const float fits = left_ + width_ - reach_;
+    return std::max(std::min(centre, fits), left_ + 1);
 }
 
 void SideMenu::glide(const PiecePtr& piece, float x, float y) {

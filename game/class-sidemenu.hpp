@@ -45,6 +45,8 @@ public:
     float trayWidth() const { return width_; }
     float margin() const { return margin_; }
     float step() const { return step_; }
+    // x of the column's line, where the pieces of the tray rest.
+    float lineX() const;
     // The column's vertical offset (the scroll position).
     float offset() const { return column_->y; }
     const engine::GroupPtr& column() const { return column_; }
@@ -61,6 +63,7 @@ private:
 
     PuzzleGame& game_;
     float left_ = 0, height_ = 0, width_ = 0, margin_ = 0, step_ = 0;
+    float reach_ = 0;  // of the widest piece from its centre
     std::shared_ptr<engine::Rect> scrollArea_;
     engine::GroupPtr column_;
     PiecePtr dragged_;

@@ -129,8 +129,10 @@ void GameControls::toggleConfigList() {
 
 void GameControls::useCheat(const std::string& code) {
     host_.logEvent("Try cheat", {{"title", code}});
-    // the grid, once shown, stays for the rest of the game: a second use asks nothing
-    if (code != "grid" || numCheatsGridUsed == 0) {
+    // the grid, once shown, stays for the rest of the game: a second use asks nothing;
+    // nor does a spot with no loose piece left to place (nothing is granted or counted)
+    const bool spotless = code == "spot" && !nextLoosePiece();
+    if ((code != "grid" || numCheatsGridUsed == 0) && !spotless) {
         std::weak_ptr<int> alive = alive_;
         host_.tryPurchaseVirtualItem_code(code, [this, alive, code](bool granted) {
             if (alive.expired() || !granted) return;
@@ -150,22 +152,27 @@ void GameControls::cheatUsed(const std::string& code, int& counter) {
                    {{"title", code}, {"numThisCheatUsed", counter}, {"numTotalCheatsUsed", numCheatsTotalUsed}});
 }
 
+PiecePtr GameControls::nextLoosePiece(std::size_t start) const {
+    SideMenu* tray = host_.sideMenu();
+    if (!tray || !host_.board() || tray->randPieces.empty()) return nullptr;
+    const auto& list = tray->randPieces;
+    const std::size_t n = list.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const PiecePtr& p = list[(start + k) % n];
+        if (!p->_correctPos) return p;
+    }
+    return nullptr;
+}
+
 void GameControls::spot() {
     SideMenu* tray = host_.sideMenu();
-    Board* board = host_.board();
-    if (tray && board && !tray->randPieces.empty()) {
-        const auto& list = tray->randPieces;
-        const std::size_t n = list.size();
-        const std::size_t start = std::size_t(host_.random().random(1, std::int64_t(n)) - 1);
-        for (std::size_t k = 0; k < n; ++k) {
-            const PiecePtr& p = list[(start + k) % n];
-            if (p->_correctPos) continue;
-            // a piece held by the finger lets go first, wherever it lies
-            if (p->getActiveSide() == tray) p->ChangeSides();
-            p->moveToRightPosition();
-            break;
-        }
-    }
+    if (!nextLoosePiece()) return;  // every piece is placed: nothing to do, nothing counted
+    const std::size_t n = tray->randPieces.size();
+    const std::size_t start = std::size_t(host_.random().random(1, std::int64_t(n)) - 1);
+    const PiecePtr p = nextLoosePiece(start);
+    // a piece held by the finger lets go first, wherever it lies
+    if (p->getActiveSide() == tray) p->ChangeSides();
+    p->moveToRightPosition();
     cheatUsed("spot", numCheatsSpotUsed);
 }
 

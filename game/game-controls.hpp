@@ -78,6 +78,8 @@ private:
     void onToggle(ToggleButton& toggle);
     void cheatUsed(const std::string& code, int& counter);
     void spot();
+    // The first piece not yet placed in the tray's shuffled list from `start` on, wrapping.
+    PiecePtr nextLoosePiece(std::size_t start = 0) const;
     void grid();
     void mirage();
     void shake();

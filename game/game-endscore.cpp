@@ -29,6 +29,8 @@ constexpr engine::Color kEndTotalColour{225, 235, 112, 255};
 constexpr engine::Color kEndTotalShadow{50, 50, 50, 255};
 constexpr const char* kEndButtonBack = "back-button-gray";
 constexpr float kEndLineUnitDivisor = 27.77777777777778f;
+constexpr float kEndSheetGrowth = 1.2f;  // the sheet is this much wider than its lines
+constexpr float kEndSheetGap = 10;      // content units kept clear around the sheet
 // The built-in pictures a random game picks from: nine categories of five.
 constexpr const char* kEndCategories[] = {"Animals", "Butterflies", "Cars",     "Landscapes", "Music",
                                        "Nature",  "Spiders",     "Universe", "Urban"};
@@ -124,6 +126,17 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
     auto linesGroup = display->newGroup();
     linesGroup->name = "scoreLines";
     float linesWidth = 0, linesHeight = 0;
+    // Long lines (German, French, ...) are drawn smaller rather than widen the sheet past
+    // the room the screen has for it.
+    const float room = vertical_ ? float(app_.globals.BOTTOM_Y - app_.globals.TOP_Y)
+                                 : float(app_.globals.RIGHT_X - app_.globals.LEFT_X) - 2 * kEndSheetGap;
+    const float widest = room > 0 ? room / kEndSheetGrowth : 0;
+    auto buildLines = [&](float unit) {
+    linesGroup->removeAll();
+    lines_.clear();
+    totalShadow_.reset();
+    linesWidth = linesHeight = 0;
+    const float u = unit;
     for (const ScoreLine& line : endScoreLines(result_, [this](const char* key) { return text(key); })) {
         engine::TextStyle style;
         style.bold = true;
@@ -150,6 +163,9 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
         linesGroup->insert(t);
         lines_.push_back(t);
     }
+    };
+    buildLines(u);
+    if (widest > 0 && linesWidth > widest) buildLines(u * widest / linesWidth * 0.98f);
     linesGroup->x = -linesWidth / 2;
     linesGroup->y = 0.35f * shortSide - linesHeight / 2;
 
@@ -158,7 +174,7 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
     panel_->name = "endPanel";
     const float visibleWidth = float(app_.globals.RIGHT_X - app_.globals.LEFT_X);
     const float sheetHeight = vertical_ && visibleWidth > 0 ? visibleWidth : shortSide;
-    const float sheetWidth = 1.2f * linesWidth;
+    const float sheetWidth = kEndSheetGrowth * linesWidth;
     background_ = display->newRect(sheetWidth, sheetHeight, {0, 0, 0, 255});
     background_->alpha = 0.5f;
     background_->name = "endPanelBackground";
@@ -203,6 +219,21 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
         const engine::Vec2 c = background_->localToContent(0, 0);
         panel_->x = W / 2 - c.x;
         panel_->y = sheetWidth / 2 - c.y;
+        // The turned score and clock run up the left edge: the sheet begins right of them.
+        if (auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName))) {
+            float right = -1e9f;
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(game->objTimer().get()),
+                                                   static_cast<const engine::DisplayObject*>(game->objPoints().get())})
+                if (o) right = std::max(right, o->contentBounds().xMax);
+            const engine::Bounds sheet = background_->contentBounds();
+            const float cut = right + kEndSheetGap / 4 - sheet.xMin;
+            if (cut > 0 && cut < sheet.width() / 2) {
+                // the sheet's own height runs along the screen's width, one way or the other
+                background_->height -= cut;
+                background_->y += cut / 2;
+                if (background_->contentBounds().xMin < sheet.xMin + cut / 2) background_->y -= cut;
+            }
+        }
     } else {
         // Over the tray: the sheet's top-right corner at the visible screen's top-right corner.
         const float right = app_.globals.RIGHT_X > 0 ? float(app_.globals.RIGHT_X) : W;
@@ -214,6 +245,22 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
         if (bottom - top > sheetHeight) {
             background_->height = bottom - top;
             background_->y = (top + bottom) / 2 - panel_->y;
+        }
+        // The finished game's score and clock stay in sight above the sheet, whatever its
+        // width: it begins below them, and its lines keep inside it.
+        if (auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName))) {
+            float below = -1e9f;
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(game->objTimer().get()),
+                                                   static_cast<const engine::DisplayObject*>(game->objPoints().get())})
+                if (o) below = std::max(below, o->contentBounds().yMax);
+            const float sheetBottom = panel_->y + background_->y + background_->height / 2;
+            const float sheetTop = below + kEndSheetGap / 4;
+            if (sheetTop > panel_->y + background_->y - background_->height / 2 && sheetTop < sheetBottom) {
+                background_->height = sheetBottom - sheetTop;
+                background_->y = (sheetTop + sheetBottom) / 2 - panel_->y;
+                const float linesTop = panel_->y + linesGroup->y;
+                if (linesTop < sheetTop + 0.3f * u) linesGroup->y += sheetTop + 0.3f * u - linesTop;
+            }
         }
     }
     view.insert(panel_);
@@ -393,7 +440,14 @@ void EndScoreScene::sendByMail() {
     m.body = text("SavePuzzle_EmailContent");
     m.attachment = savedPicturePath();
     m.attachmentType = "jpg";
-    if (!mailer || !mailer->isAvailable() || !mailer->compose(m)) {
+    // The mail tool may be there and still find no mail program: it says so when it ends.
+    std::weak_ptr<int> alive = alive_;
+    auto failedLater = [this, alive] {
+        if (alive.expired()) return;
+        app_.print("end of game: the mail tool found no mail program");
+        showNotice("SavePuzzle_NoEmail");
+    };
+    if (!mailer || !mailer->isAvailable() || !mailer->compose(m, failedLater)) {
         app_.print("end of game: no mail composer");
         showNotice("SavePuzzle_NoEmail");
     }

@@ -308,7 +308,7 @@ void GameScene::leaveSoon(const std::string& reason) {
         if (objTimer_) objTimer_->stop();
         if (objPoints_) objPoints_->stop();
         if (!manager().gotoScene(kPickPuzzle)) manager().gotoScene(kOpening);
-    });
+    }, 2);  // the back key cancels it
 }
 
 void GameScene::gotRightPosition(float x, float y, Piece& piece) {

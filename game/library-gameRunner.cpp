@@ -97,6 +97,12 @@ GameClock::GameClock(const GameRunnerContext& context, double levelTimeMs, doubl
     : context_(context), levelTime_(levelTimeMs), lapLength_(lapLengthMs > 0 ? lapLengthMs : kLapLengthMs) {
     name = "gameClock";
     addShadowedLabel(context_.runtime, *this, formatClock(0), shadow_, label_);
+    // The texts hang from their right end: past 99 minutes the clock grows to the left,
+    // so the corner it was placed by stays where it was put.
+    for (auto* t : {shadow_.get(), label_.get()}) {
+        t->x += (1 - t->anchorX) * t->width;
+        t->anchorX = 1;
+    }
 }
 
 GameClock::~GameClock() { stop(); }

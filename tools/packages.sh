@@ -33,4 +33,5 @@ BUILD_PACKAGES=(
     libturbojpeg0-dev libexif-dev
     fonts-dejavu-core fonts-vlgothic fonts-font-awesome
 )
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev)
+# desktop-file-validate and appstreamcli check the installable package's desktop files
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream)

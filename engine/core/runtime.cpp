@@ -61,6 +61,36 @@ Runtime::Runtime(RuntimeOptions options)
     indicators_ = std::make_unique<Indicators>(*top_, *widgets_, width_, height_);
     scenes_ = std::make_unique<SceneManager>(*scenesLayer_, *overlays_, timers_, transitions_, *clock_, width_, height_);
     scenes_->setDiagnostics(diag_);
+    fitStage();
+}
+
+void Runtime::fitStage() {
+    if (!renderer_) return;
+    const ViewTransform& v = renderer_->view();
+    const Bounds screen = v.screen;
+    if (screen.width() <= 0 || screen.height() <= 0) return;
+    // Scenes, overlays and alerts show only on the screen they were laid out for: what lies
+    // past its edges (pieces scrolled off, texts beside it) stays hidden in any window.
+    for (const GroupPtr& layer : {scenesLayer_, overlays_, top_}) layer->clip = screen;
+    // What lies behind every scene grows about the screen's centre until it covers the
+    // whole target, at its own proportions.
+    const Bounds all = v.targetBounds();
+    float k = std::max(all.width() / screen.width(), all.height() / screen.height());
+    if (!(k > 1.0001f)) k = 1;
+    const float cx = (screen.xMin + screen.xMax) / 2, cy = (screen.yMin + screen.yMax) / 2;
+    background_->xScale = background_->yScale = k;
+    background_->x = k == 1 ? 0 : cx * (1 - k);
+    background_->y = k == 1 ? 0 : cy * (1 - k);
+}
+
+bool Runtime::onScreen(float x, float y) const {
+    if (!renderer_) return true;
+    const Bounds& screen = renderer_->view().screen;
+    if (screen.width() <= 0 || screen.height() <= 0) return true;
+    auto inside = [x, y](const Bounds& b) { return x >= b.xMin && x <= b.xMax && y >= b.yMin && y <= b.yMax; };
+    // only the margins a resized window shows are refused; a point past the window's edges
+    // (which only a script can touch) is left as it always was
+    return inside(screen) || !inside(renderer_->view().targetBounds());
 }
 
 Runtime::~Runtime() {
@@ -82,7 +112,8 @@ void Runtime::handle(const InputEvent& e) {
             // touches already down go on so their holders see them end.
             if (e.touchPhase == TouchPhase::Began) {
                 blockedTouches_.erase(e.touchId);
-                if (scenes_->blocksInput()) {
+                // the margins of a resized window hold nothing to touch
+                if (scenes_->blocksInput() || !onScreen(e.x, e.y)) {
                     blockedTouches_.insert(e.touchId);
                     return;
                 }
@@ -94,7 +125,19 @@ void Runtime::handle(const InputEvent& e) {
             touches_->dispatch(e.touchPhase, e.touchId, e.x, e.y, clock_->now());
             break;
         }
-        case InputType::Key: listeners_.dispatchKey(e.key); break;
+        case InputType::Wheel:
+            // a wheel turned during a scene effect goes nowhere, as a new touch would
+            if (!scenes_->blocksInput()) touches_->dispatchWheel(e.x, e.y, e.wheelX, e.wheelY, clock_->now());
+            break;
+        case InputType::Key:
+            // an open alert holds the device keys back from every scene; the back key,
+            // when released, answers it as its cancel button would
+            if (alerts_->any()) {
+                if (e.key.phase == KeyPhase::Up) alerts_->key(e.key.keyName);
+                break;
+            }
+            listeners_.dispatchKey(e.key);
+            break;
         case InputType::System:
             if (e.system == SystemEventType::Suspend) {
                 touches_->cancelAll(clock_->now());
@@ -110,8 +153,10 @@ void Runtime::handle(const InputEvent& e) {
             break;
         case InputType::LowMemory: listeners_.dispatchLowMemory(); break;
         case InputType::Window:
-            if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0)
+            if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0) {
                 renderer_->resize(e.width, e.height);
+                fitStage();
+            }
             break;
     }
 }
@@ -194,6 +239,12 @@ int Runtime::run() {
                     renderer_->invalidate();
                     dirty_ = true;
                 }
+                // F11 switches the window between full screen and its own size
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11) {
+                    if (!ev.key.repeat && renderer_) renderer_->toggleFullscreen();
+                    continue;
+                }
+                if (ev.type == SDL_KEYUP && ev.key.keysym.sym == SDLK_F11) continue;
                 for (auto& e : sdl.translate(ev, renderer_ ? renderer_->view() : ViewTransform{}, ppu))
                     input_.push(std::move(e));
             } while (SDL_PollEvent(&ev));

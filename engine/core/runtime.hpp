@@ -101,6 +101,10 @@ public:
 
 private:
     void handle(const InputEvent& e);
+    // The layers fitted to the renderer's view: clipped to the screen, the background
+    // covering the whole target.
+    void fitStage();
+    bool onScreen(float x, float y) const;  // false in the margins of a resized window
 
     std::shared_ptr<Clock> clock_;
     float width_, height_;

@@ -164,6 +164,12 @@ ObjectPtr Group::findByName(const std::string& wanted) const {
     return nullptr;
 }
 
+bool Group::insideClips(Vec2 p) const {
+    for (const Group* g = this; g; g = g->parent())
+        if (g->clips() && !g->contentTransform().mapBounds(g->clip).contains(p)) return false;
+    return true;
+}
+
 Bounds SizedObject::localBounds() const {
     Bounds b;
     const Vec2 o = origin();

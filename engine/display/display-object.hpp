@@ -6,6 +6,7 @@
 // change), so the loop knows a frame needs drawing whenever any of those ran.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
 
     // Touch listener; returning true consumes the touch.
     std::function<bool(TouchEvent&)> onTouch;
+    // Wheel listener, found as touches are (topmost under the pointer first, then up the
+    // tree); returning true consumes the turn.
+    std::function<bool(const WheelEvent&)> onWheel;
 
     // Masks honoured by images and rectangles: the mask's centre sits at the object's
     // centre moved by (maskX, maskY), scaled by maskScaleX/Y, in the object's own units.
@@ -141,6 +145,15 @@ public:
 
     // Depth-first search by name through the subtree (this object included).
     ObjectPtr findByName(const std::string& name) const;
+
+    // A rectangle in the group's own coordinates that its children are cut to, on screen
+    // and for touches; empty (the default): nothing is cut. Kept upright: under a turned
+    // group the cut is the rectangle's bounding box on screen. Inside a cached group, whose
+    // subtree is drawn whole into its kept picture, only touches are cut.
+    Bounds clip;
+    bool clips() const { return !clip.empty(); }
+    // Whether a content point lies inside the cut of this group and of every group above it.
+    bool insideClips(Vec2 contentPoint) const;
 
 protected:
     explicit Group(bool keepsPicture) : DisplayObject(Kind::Group), keepsPicture_(keepsPicture) {}

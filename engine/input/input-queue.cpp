@@ -44,6 +44,16 @@ InputEvent InputEvent::lowMemory() {
     return e;
 }
 
+InputEvent InputEvent::wheel(float x, float y, float dx, float dy) {
+    InputEvent e;
+    e.type = InputType::Wheel;
+    e.x = x;
+    e.y = y;
+    e.wheelX = dx;
+    e.wheelY = dy;
+    return e;
+}
+
 InputEvent InputEvent::windowEvent(WindowEventType type, int width, int height) {
     InputEvent e;
     e.type = InputType::Window;

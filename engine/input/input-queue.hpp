@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class InputType { Touch, Key, System, LowMemory, Window };
+enum class InputType { Touch, Key, System, LowMemory, Window, Wheel };
 enum class KeyPhase { Down, Up };
 enum class SystemEventType { Suspend, Resume, Exit };
 enum class WindowEventType { Resized, Exposed };
@@ -33,6 +33,8 @@ struct InputEvent {
     KeyEvent key;
     // System
     SystemEventType system = SystemEventType::Suspend;
+    // Wheel: the pointer at (x, y) and the steps turned.
+    float wheelX = 0, wheelY = 0;
     // Window: the new pixel size when resized.
     WindowEventType window = WindowEventType::Exposed;
     int width = 0, height = 0;
@@ -41,6 +43,7 @@ struct InputEvent {
     static InputEvent keyEvent(std::string name, KeyPhase phase);
     static InputEvent systemEvent(SystemEventType type);
     static InputEvent lowMemory();
+    static InputEvent wheel(float x, float y, float dx, float dy);
     static InputEvent windowEvent(WindowEventType type, int width = 0, int height = 0);
 };
 

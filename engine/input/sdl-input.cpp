@@ -29,6 +29,15 @@ std::vector<InputEvent> SdlInput::translate(const SDL_Event& e, const ViewTransf
             mouseDown_ = false;
             mouse(TouchPhase::Ended, e.button.x, e.button.y);
             break;
+        case SDL_MOUSEWHEEL: {
+            // Touchpads report fractions of a step; a "natural" scrolling setting flips the sign.
+            float dx = e.wheel.preciseX, dy = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+            if (dx == 0 && dy == 0) break;
+            const Vec2 c = pixelToContent(view, float(e.wheel.mouseX) * ppu, float(e.wheel.mouseY) * ppu);
+            out.push_back(InputEvent::wheel(c.x, c.y, dx, dy));
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

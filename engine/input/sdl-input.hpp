@@ -1,6 +1,7 @@
 #pragma once
 // SDL events -> engine input events. The mouse is touch id 0 (its motion counts only while
-// a button is held); fingers get ids from 1. Escape and Backspace are the back key, F1 the
+// a button is held); fingers get ids from 1. The wheel (and a touchpad's two-finger scroll)
+// becomes a wheel event at the pointer. Escape and Backspace are the back key, F1 the
 // menu key. Losing the window's focus or minimising it suspends; getting it back resumes.
 #include <cstdint>
 #include <map>

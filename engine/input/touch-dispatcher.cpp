@@ -14,7 +14,10 @@ bool skipped(const DisplayObject& o) { return (!o.isVisible || o.alpha <= 0) && 
 void collectHits(const ObjectPtr& obj, Vec2 p, std::vector<ObjectPtr>& out) {
     if (skipped(*obj)) return;
     if (obj->kind() == Kind::Group) {
-        const auto& kids = static_cast<const Group&>(*obj).children();
+        const auto& g = static_cast<const Group&>(*obj);
+        // what a group cuts off can be neither seen nor touched
+        if (g.clips() && !g.contentTransform().mapBounds(g.clip).contains(p)) return;
+        const auto& kids = g.children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, p, out);
     }
     if (obj->hitTest(p)) out.push_back(obj);
@@ -81,6 +84,28 @@ bool TouchDispatcher::dispatch(TouchPhase phase, int id, float x, float y, doubl
         focus_.erase(id);
     }
     return consumed;
+}
+
+bool TouchDispatcher::dispatchWheel(float x, float y, float dx, float dy, double time) {
+    auto root = root_.lock();
+    if (!root) return false;
+    std::vector<ObjectPtr> hits;
+    collectHits(root, {x, y}, hits);
+    std::vector<std::pair<ObjectPtr, std::function<bool(const WheelEvent&)>>> calls;
+    std::set<const DisplayObject*> seen;
+    for (const auto& hit : hits) {
+        for (DisplayObject* o = hit.get(); o; o = o->parent()) {
+            if (!seen.insert(o).second) break;
+            auto shared = o->weak_from_this().lock();
+            if (shared && shared->onWheel) calls.emplace_back(shared, shared->onWheel);
+        }
+    }
+    WheelEvent ev{x, y, dx, dy, time, nullptr};
+    for (auto& [obj, fn] : calls) {
+        ev.target = obj.get();
+        if (fn(ev)) return true;
+    }
+    return false;
 }
 
 void TouchDispatcher::setFocus(DisplayObject* object, int id) {

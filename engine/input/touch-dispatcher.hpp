@@ -30,6 +30,10 @@ public:
     // current point. Used by scrolling areas taking a drag over from a child.
     bool handOver(DisplayObject* object, const TouchEvent& event);
 
+    // Delivers a wheel turn to the wheel listeners under the pointer, topmost first;
+    // returns whether one consumed it.
+    bool dispatchWheel(float x, float y, float dx, float dy, double time);
+
     // Touches in progress (began, not yet ended).
     bool touching() const { return !starts_.empty(); }
     // Cancels every touch in progress (the holders of focus hear a cancelled phase).

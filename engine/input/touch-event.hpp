@@ -19,4 +19,12 @@ struct TouchEvent {
     DisplayObject* target = nullptr;  // the object whose listener is being called
 };
 
+// A turn of the mouse wheel or a two-finger scroll on a touchpad, at the pointer.
+struct WheelEvent {
+    float x = 0, y = 0;    // content coordinates of the pointer
+    float dx = 0, dy = 0;  // wheel steps (fractions from touchpads); dy > 0: away from the user
+    double time = 0;
+    DisplayObject* target = nullptr;
+};
+
 }  // namespace engine

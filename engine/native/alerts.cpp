@@ -30,10 +30,11 @@ Alerts::~Alerts() {
 }
 
 int Alerts::show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
-                 AlertCallback callback) {
+                 AlertCallback callback, int backButton) {
     if (buttons.empty()) buttons.push_back("OK");
     Shown s;
     s.info = {nextId_++, title, message, std::move(buttons)};
+    if (backButton >= 1 && backButton <= int(s.info.buttons.size())) s.info.backButton = backButton;
     s.callback = std::move(callback);
     s.group = build(s.info);
     layer_.insert(s.group);
@@ -145,6 +146,11 @@ bool Alerts::answer(int buttonIndex) {
 bool Alerts::answer(int alertId, int buttonIndex) { return buttonIndex >= 1 && close(alertId, buttonIndex); }
 
 bool Alerts::cancel(int alertId) { return close(alertId, 0); }
+
+bool Alerts::key(const std::string& keyName) {
+    if (alerts_.empty() || keyName != "back" || alerts_.back().info.backButton < 1) return false;
+    return close(alerts_.back().info.id, alerts_.back().info.backButton);
+}
 
 std::vector<AlertInfo> Alerts::pending() const {
     std::vector<AlertInfo> out;

@@ -18,6 +18,7 @@ struct AlertInfo {
     int id = 0;
     std::string title, message;
     std::vector<std::string> buttons;
+    int backButton = 0;  // the button the back key presses (1-based); 0: the back key does nothing
 };
 
 using AlertCallback = std::function<void(int buttonIndex)>;
@@ -30,8 +31,12 @@ public:
     Alerts& operator=(const Alerts&) = delete;
 
     // An alert with no buttons gets an "OK" button, so it can always be closed.
+    // While any alert is open the device keys go to the alerts alone: the back key presses
+    // the top alert's `backButton` (its cancel button) and does nothing to an alert without one.
     int show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
-             AlertCallback callback);
+             AlertCallback callback, int backButton = 0);
+    // A device key while alerts are open; true when it answered the top alert.
+    bool key(const std::string& keyName);
     // Answers the alert on top with its button `buttonIndex` (1-based); false when there is
     // no alert or no such button.
     bool answer(int buttonIndex);

@@ -32,7 +32,7 @@ DesktopMailer::DesktopMailer(std::string searchPath, DiagnosticSink diagnostic)
 
 bool DesktopMailer::isAvailable() const { return findOnPath("xdg-email", searchPath_).has_value(); }
 
-bool DesktopMailer::compose(const MailMessage& message) {
+bool DesktopMailer::compose(const MailMessage& message, std::function<void()> failedLater) {
     if (!message.attachment.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(message.attachment, ec)) {
@@ -51,13 +51,23 @@ bool DesktopMailer::compose(const MailMessage& message) {
         diagnose(diagnostic_, "mail: " + error);
         return false;
     }
-    children_.push_back(std::move(child));
+    children_.push_back({std::move(child), std::move(failedLater)});
     return true;
 }
 
 bool DesktopMailer::pump() {
+    // xdg-email ends with an error when it finds no mail program to hand the message to
+    std::vector<std::function<void()>> failed;
     const auto before = children_.size();
-    std::erase_if(children_, [](const std::unique_ptr<ChildProcess>& c) { return c->poll(); });
+    std::erase_if(children_, [&](Child& c) {
+        if (!c.process->poll()) return false;
+        if (c.process->exitCode() != 0) {
+            diagnose(diagnostic_, "mail: xdg-email ended with status " + std::to_string(c.process->exitCode()));
+            if (c.failed) failed.push_back(std::move(c.failed));
+        }
+        return true;
+    });
+    for (auto& f : failed) f();
     return children_.size() != before;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The mail composer: opens the desktop's mail program with a message ready to send. The
 // player fills in the recipient and sends it there; the game learns nothing more.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,10 @@ class Mailer {
 public:
     virtual ~Mailer() = default;
     virtual bool isAvailable() const = 0;
-    // True when the composer was opened.
-    virtual bool compose(const MailMessage& message) = 0;
+    // True when the composer is being opened. The mail tool may still find no mail program
+    // to open: then `failedLater` runs from a later pump().
+    virtual bool compose(const MailMessage& message, std::function<void()> failedLater) = 0;
+    bool compose(const MailMessage& message) { return compose(message, {}); }
     // Reaps finished helpers; true when anything completed.
     virtual bool pump() { return false; }
 };
@@ -37,13 +40,18 @@ class DesktopMailer : public Mailer {
 public:
     explicit DesktopMailer(std::string searchPath = defaultSearchPath(), DiagnosticSink diagnostic = {});
     bool isAvailable() const override;
-    bool compose(const MailMessage& message) override;
+    using Mailer::compose;
+    bool compose(const MailMessage& message, std::function<void()> failedLater) override;
     bool pump() override;
 
 private:
+    struct Child {
+        std::unique_ptr<ChildProcess> process;
+        std::function<void()> failed;
+    };
     std::string searchPath_;
     DiagnosticSink diagnostic_;
-    std::vector<std::unique_ptr<ChildProcess>> children_;
+    std::vector<Child> children_;
 };
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-bool FakeMailer::compose(const MailMessage& message) {
+bool FakeMailer::compose(const MailMessage& message, std::function<void()>) {
     if (!available || !mailArgv(message)) return false;
     composed.push_back(message);
     return true;

@@ -17,7 +17,8 @@ public:
     std::vector<MailMessage> composed;
 
     bool isAvailable() const override { return available; }
-    bool compose(const MailMessage& message) override;
+    using Mailer::compose;
+    bool compose(const MailMessage& message, std::function<void()> failedLater) override;
 };
 
 class FakeUrlOpener : public UrlOpener {

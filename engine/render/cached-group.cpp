@@ -127,8 +127,14 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         cache.signature = f.h;
         ++const_cast<CachedGroup&>(group).cacheRenders;
     }
+    // drawing into its texture dropped the clip of the area being drawn: copies keep to it
+    if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_ && !SDL_RenderIsClipEnabled(renderer_)) {
+        const SDL_Rect clip{pass_.x0, pass_.y0, pass_.x1 - pass_.x0, pass_.y1 - pass_.y0};
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
     const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
     if (cache.tiled && a == 255) {
+        clipNext(nullptr, nullptr);
         const int x0 = int(px.xMin), y0 = int(px.yMin);
         auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
             SDL_SetTextureBlendMode(cache.texture, mode);

@@ -97,6 +97,7 @@ struct FontService::Lib {
     decltype(&::FcFontMatch) FcFontMatch = nullptr;
     decltype(&::FcPatternGetString) FcPatternGetString = nullptr;
     decltype(&::FcPatternGetInteger) FcPatternGetInteger = nullptr;
+    decltype(&::FcPatternGetBool) FcPatternGetBool = nullptr;
     decltype(&::FcPatternDestroy) FcPatternDestroy = nullptr;
 
     // Empty text when both libraries and every entry point were found.
@@ -134,6 +135,7 @@ struct FontService::Lib {
         find(fc, FcFontMatch, "FcFontMatch");
         find(fc, FcPatternGetString, "FcPatternGetString");
         find(fc, FcPatternGetInteger, "FcPatternGetInteger");
+        find(fc, FcPatternGetBool, "FcPatternGetBool");
         find(fc, FcPatternDestroy, "FcPatternDestroy");
         return missing.empty() ? std::string() : "the font libraries lack " + missing;
     }
@@ -178,8 +180,13 @@ FontService::FaceFile FontService::match(const std::string& family, bool bold) c
         if (lib_->FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
             face.file = reinterpret_cast<const char*>(file);
             if (lib_->FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+            // A family without a bold face is matched as its regular one; the configuration
+            // then reports the asked-for weight and asks for emboldening instead.
+            FcBool embolden = FcFalse;
+            const bool synthetic =
+                lib_->FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
             if (lib_->FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch)
-                face.fakeBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+                face.fakeBold = bold && (weight < FC_WEIGHT_DEMIBOLD || synthetic);
         }
         lib_->FcPatternDestroy(found);
     }

@@ -213,6 +213,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
     triangles_ += 2 * (long long)cache.tiles.size();
     if (!rasterise_) return true;
     // whole pixels: the copies map texel to pixel one to one
+    clipNext(nullptr, nullptr);
     const int x0 = int(std::lround(t.tx)) + cache.left, y0 = int(std::lround(t.ty)) + cache.top;
     for (const SDL_Rect& tile : cache.tiles) {
         const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
@@ -276,6 +277,7 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     cache.lastUsed = frameNumber_;
     triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
     if (!rasterise_) return true;
+    clipNext(nullptr, nullptr);
     auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
         if (tiles.empty()) return;
         SDL_SetTextureBlendMode(cache.texture, mode);

@@ -24,7 +24,28 @@ ViewTransform ViewTransform::fit(float contentWidth, float contentHeight, int pi
     // by anything sized to those edges. Vertices still snap to whole pixels as they are drawn.
     v.offsetX = (float(pixelWidth) - contentWidth * v.scale) / 2;
     v.offsetY = (float(pixelHeight) - contentHeight * v.scale) / 2;
+    v.screen = v.targetBounds();
     return v;
+}
+
+ViewTransform ViewTransform::refit(int pixelWidth, int pixelHeight) const {
+    if (screen.width() <= 0 || screen.height() <= 0 || pixelWidth <= 0 || pixelHeight <= 0) {
+        ViewTransform v = fit(contentWidth, contentHeight, pixelWidth, pixelHeight);
+        return v;
+    }
+    ViewTransform v = *this;
+    v.pixelWidth = pixelWidth;
+    v.pixelHeight = pixelHeight;
+    v.scale = std::min(float(pixelWidth) / screen.width(), float(pixelHeight) / screen.height());
+    const float cx = (screen.xMin + screen.xMax) / 2, cy = (screen.yMin + screen.yMax) / 2;
+    v.offsetX = float(pixelWidth) / 2 - cx * v.scale;
+    v.offsetY = float(pixelHeight) / 2 - cy * v.scale;
+    return v;
+}
+
+Bounds ViewTransform::targetBounds() const {
+    const float s = scale > 0 ? scale : 1;
+    return Bounds{-offsetX / s, -offsetY / s, (float(pixelWidth) - offsetX) / s, (float(pixelHeight) - offsetY) / s};
 }
 
 std::unique_ptr<Renderer> Renderer::createOffscreen(const ViewTransform& view) { return SdlRenderer::offscreen(view); }

@@ -23,11 +23,20 @@ struct ViewTransform {
     int pixelWidth = 960, pixelHeight = 640;        // the target's pixels
     // Derived by `fit`: pixel = content * scale + offset.
     float scale = 2, offsetX = 0, offsetY = 0;
+    // The screen the game was laid out for, in content units: the whole first target
+    // (the content area and the margins the letterbox gave it). Kept through resizes.
+    Bounds screen{0, 0, 0, 0};
     static ViewTransform fit(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight);
+    // The same screen on a target of another size: kept whole, at its own proportions,
+    // centred (the rest of the target is margin).
+    ViewTransform refit(int pixelWidth, int pixelHeight) const;
+    // The part of the content plane the whole target shows.
+    Bounds targetBounds() const;
 };
 
 struct WindowOptions {
     std::string title = "Tilsora";
+    std::string iconPath;  // a PNG for the window's icon; empty: none
     bool fullscreen = false;
     bool resizable = true;
 };
@@ -57,8 +66,10 @@ public:
     static std::unique_ptr<Renderer> createWindow(const ViewTransform& view, const WindowOptions& options);
 
     virtual const ViewTransform& view() const = 0;
-    // The window was resized: refit the content area into the new pixel size.
+    // The window was resized: refit the screen into the new pixel size.
     virtual void resize(int pixelWidth, int pixelHeight) = 0;
+    // A window between full screen and its own size; false offscreen.
+    virtual bool toggleFullscreen() { return false; }
 
     // Clears to black (the letterbox margins) and draws the tree; presents a window.
     virtual void draw(const DisplayObject& root) = 0;

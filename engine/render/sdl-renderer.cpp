@@ -294,25 +294,50 @@ bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
     return true;
 }
 
+void SdlRenderer::setClip(const std::optional<PixelRect>& rect) {
+    if (!rect) {
+        if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const SDL_Rect want{rect->x0, rect->y0, rect->x1 - rect->x0, rect->y1 - rect->y0};
+    SDL_Rect now{};
+    SDL_RenderGetClipRect(renderer_, &now);
+    if (!SDL_RenderIsClipEnabled(renderer_) || !SDL_RectEquals(&now, &want)) SDL_RenderSetClipRect(renderer_, &want);
+}
+
+void SdlRenderer::clipNext(const Mesh* mesh, SDL_Texture* texture) {
+    const bool onPass = passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_;
+    // a cached group's own texture is drawn whole; its picture is cut where it is shown
+    const bool cutByGroups = groupClip_ && groupRenders_ == 0;
+    if (!onPass && !cutByGroups) return;
+    // On the software renderer a scaled copy is drawn whole into the scratch target (its
+    // pixels outside the area are never shown), so that it samples its picture as in a
+    // whole frame; everything else is clipped to the area. Re-rendering a cached group
+    // switches targets, which drops the clip: it is set again here.
+    int tw = 0, th = 0;
+    const bool scaledCopy = mesh && software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+                            holdsScaledCopy(*mesh, tw, th);
+    std::optional<PixelRect> want;
+    if (onPass && !scaledCopy) want = pass_;
+    if (cutByGroups) {
+        // a scaled copy wholly inside the groups' cut keeps its whole-frame sampling
+        bool inside = false;
+        if (scaledCopy) {
+            Bounds b;
+            for (const SDL_Vertex& v : mesh->vertices) b.add({v.position.x, v.position.y});
+            inside = b.xMin >= float(groupClip_->x0) && b.yMin >= float(groupClip_->y0) &&
+                     b.xMax <= float(groupClip_->x1) && b.yMax <= float(groupClip_->y1);
+        }
+        if (!inside) want = want ? intersect(*want, *groupClip_) : *groupClip_;
+    }
+    setClip(want);
+}
+
 void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
     if (mesh.indices.empty()) return;
     triangles_ += mesh.triangles();
     if (rasterise_) {
-        if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_) {
-            // On the software renderer a scaled copy is drawn whole into the scratch target
-            // (its pixels outside the area are never shown), so that it samples its picture
-            // as in a whole frame; everything else is clipped to the area. Re-rendering
-            // a cached group switches targets, which drops the clip: it is set again here.
-            int tw = 0, th = 0;
-            const bool unclipped = software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
-                                   holdsScaledCopy(mesh, tw, th);
-            if (unclipped) {
-                if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderSetClipRect(renderer_, nullptr);
-            } else if (!SDL_RenderIsClipEnabled(renderer_)) {
-                const SDL_Rect clip{pass_.x0, pass_.y0, pass_.x1 - pass_.x0, pass_.y1 - pass_.y0};
-                SDL_RenderSetClipRect(renderer_, &clip);
-            }
-        }
+        clipNext(&mesh, texture);
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -497,6 +522,7 @@ std::optional<PixelRect> SdlRenderer::drawnArea(const DisplayObject& obj, const 
     if (alpha <= 0) return PixelRect{};
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
+        if (cuts(static_cast<const Group&>(obj), t)) return std::nullopt;  // cut: not worked out
         // a cached group's picture is clear wherever its children drew nothing, and it is
         // placed at whole pixels: its children's pixels are its own
         PixelRect all;
@@ -527,6 +553,7 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
     const Affine t = parentToPixels * obj.localTransform();
     if (obj.kind() == Kind::Group) {
         if (static_cast<const Group&>(obj).keepsPicture()) return nullptr;  // drawn as one picture
+        if (cuts(static_cast<const Group&>(obj), t)) return nullptr;          // cut to a part of itself
         const auto& children = static_cast<const Group&>(obj).children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (*it)
@@ -566,6 +593,10 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
                 drawCachedGroup(static_cast<const CachedGroup&>(obj), t, alpha);
                 break;
             }
+            if (groupRenders_ == 0 && cuts(static_cast<const Group&>(obj), t)) {
+                drawClipped(static_cast<const Group&>(obj), t, alpha);
+                break;
+            }
             for (const auto& c : static_cast<const Group&>(obj).children())
                 if (c) drawNode(*c, t, alpha, false);
             break;
@@ -575,6 +606,39 @@ void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixel
         case Kind::Image: drawImage(static_cast<const Image&>(obj), t, alpha); break;
         case Kind::Text: drawText(static_cast<const Text&>(obj), t, alpha); break;
         case Kind::Line: drawLine(static_cast<const Line&>(obj), t, alpha); break;
+    }
+}
+
+namespace {
+
+// The whole pixels a group's cut covers on the target.
+PixelRect clipPixels(const Group& g, const Affine& t) {
+    const Bounds b = t.mapBounds(g.clip);
+    return PixelRect{int(snapPixel(b.xMin)), int(snapPixel(b.yMin)), int(snapPixel(b.xMax)), int(snapPixel(b.yMax))};
+}
+
+}  // namespace
+
+bool SdlRenderer::cuts(const Group& group, const Affine& t) const {
+    if (!group.clips()) return false;
+    const PixelRect whole{int(target_.xMin), int(target_.yMin), int(target_.xMax), int(target_.yMax)};
+    return intersect(clipPixels(group, t), whole) != whole;
+}
+
+void SdlRenderer::drawClipped(const Group& group, const Affine& t, float alpha) {
+    PixelRect cut = intersect(clipPixels(group, t), PixelRect{0, 0, int(target_.xMax), int(target_.yMax)});
+    if (groupClip_) cut = intersect(cut, *groupClip_);
+    if (cut.empty() || (passActive_ && intersect(cut, pass_).empty())) return;
+    const std::optional<PixelRect> outer = std::exchange(groupClip_, cut);
+    for (const auto& c : group.children())
+        if (c) drawNode(*c, t, alpha, false);
+    groupClip_ = outer;
+    // what follows is drawn under the cut it lay in before
+    if (SDL_GetRenderTarget(renderer_) == (passActive_ ? passTarget_ : frame_)) {
+        std::optional<PixelRect> restore;
+        if (passActive_) restore = pass_;
+        if (groupClip_) restore = restore ? intersect(*restore, *groupClip_) : *groupClip_;
+        if (rasterise_) setClip(restore);
     }
 }
 
@@ -606,6 +670,8 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
     Fingerprint f;
     f.add(int(obj.kind()));
     addPlacement(f, t, alpha);
+    if (collectClip_)
+        for (int v : {collectClip_->x0, collectClip_->y0, collectClip_->x1, collectClip_->y1}) f.add(v);
     Bounds local;
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
     switch (obj.kind()) {
@@ -613,7 +679,8 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
             if (static_cast<const Group&>(obj).keepsPicture()) {
                 // drawn as one picture; its texture is kept while the group stays on screen
                 const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
-                const PixelRect r = intersect(pixelRectAround(px, margin), whole);
+                PixelRect r = intersect(pixelRectAround(px, margin), whole);
+                if (collectClip_) r = intersect(r, *collectClip_);
                 if (r.empty()) return;
                 auto it = groupCaches_.find(&obj);
                 if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
@@ -621,7 +688,18 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
                 into.add(&obj, f.h, r);
                 return;
             }
-            for (const auto& c : static_cast<const Group&>(obj).children())
+            const auto& g = static_cast<const Group&>(obj);
+            if (cuts(g, t)) {
+                PixelRect cut = intersect(clipPixels(g, t), whole);
+                if (collectClip_) cut = intersect(cut, *collectClip_);
+                if (cut.empty()) return;
+                const std::optional<PixelRect> outer = std::exchange(collectClip_, cut);
+                for (const auto& c : g.children())
+                    if (c) collect(*c, t, alpha, into);
+                collectClip_ = outer;
+                return;
+            }
+            for (const auto& c : g.children())
                 if (c) collect(*c, t, alpha, into);
             return;
         }
@@ -687,7 +765,8 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
             break;
         }
     }
-    const PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
+    PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
+    if (collectClip_) r = intersect(r, *collectClip_);
     if (!r.empty()) into.add(&obj, f.h, r);
 }
 

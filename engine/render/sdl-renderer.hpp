@@ -76,6 +76,11 @@ private:
     void present();
     Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
+    // A group that cuts its children to its clip rectangle.
+    void drawClipped(const Group& group, const Affine& t, float alpha);
+    // Whether a group's clip cuts anything of the target: a clip that holds the whole
+    // target (the screen's own, in a window of the screen's size) is drawn as no clip.
+    bool cuts(const Group& group, const Affine& t) const;
     // A whole frame under an opaque picture that fills most of the target does not draw
     // what lies wholly beneath it. The pixels an object can change, known exactly for
     // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.
@@ -88,6 +93,11 @@ private:
     void drawText(const Text& text, const Affine& t, float alpha);
     void drawLine(const Line& line, const Affine& t, float alpha);
     void placeholder(const Image& img, const Affine& t, float alpha);
+    // Sets the clip for what is drawn next onto the frame: the damaged area being drawn and
+    // the cut of the groups it lies in. `mesh` (with its texture) is what is about to be
+    // drawn as triangles; nullptr: whole-pixel copies.
+    void clipNext(const Mesh* mesh, SDL_Texture* texture);
+    void setClip(const std::optional<PixelRect>& rect);
     void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
     void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
@@ -194,6 +204,8 @@ private:
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
     PixelRect coverArea_;
+    // The pixels the groups being drawn (collected) cut their children to; none outside them.
+    std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame

@@ -37,6 +37,7 @@ public:
     void tap(float x, float y) { input_->tap(x, y); }
     void drag(float x1, float y1, float x2, float y2, int steps = 10) { input_->drag(x1, y1, x2, y2, steps); }
     void key(const std::string& name) { input_->key(name); }
+    void wheel(float x, float y, float dy) { input_->wheel(x, y, dy); }
     void suspend() { input_->suspend(); }
     void resume() { input_->resume(); }
     void lowMemory() { input_->lowMemory(); }

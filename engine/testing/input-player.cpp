@@ -48,6 +48,11 @@ void InputPlayer::key(const std::string& name) {
     frame();
 }
 
+void InputPlayer::wheel(float x, float y, float dy, float dx) {
+    runtime_.input().push(InputEvent::wheel(x, y, dx, dy));
+    frame();
+}
+
 void InputPlayer::suspend() {
     runtime_.input().push(InputEvent::systemEvent(SystemEventType::Suspend));
     frame();

@@ -23,6 +23,8 @@ public:
     // Press at the start, `steps` moves along the line (the last at the end), release there.
     void drag(float x1, float y1, float x2, float y2, int steps = 10, int id = 0);
     void key(const std::string& name);  // down and up, a frame each
+    // The wheel turned `dy` steps (positive: away from the user) with the pointer at x, y.
+    void wheel(float x, float y, float dy, float dx = 0);
     void suspend();
     void resume();
     void lowMemory();

@@ -19,9 +19,9 @@ struct Verb {
 
 constexpr Verb kVerbs[] = {
     {"wait", 1, 1, 1},    {"press", 2, 2, 2},   {"move", 2, 2, 2},      {"release", 2, 2, 2},
-    {"tap", 2, 2, 2},     {"drag", 4, 5, 5},    {"key", 1, 1, 0},       {"suspend", 0, 0, 0},
+    {"tap", 2, 2, 2},     {"drag", 4, 5, 5},    {"key", 1, 1, 0},       {"wheel", 3, 3, 3},     {"suspend", 0, 0, 0},
     {"resume", 0, 0, 0},  {"lowmemory", 0, 0, 0}, {"alert", 1, 1, 1},   {"goto", 1, 1000, 0},
-    {"shot", 1, 1, 0},    {"dump", 1, 1, 0},    {"quit", 0, 0, 0},
+    {"shot", 1, 1, 0},    {"dump", 1, 1, 0},    {"quit", 0, 0, 0},      {"resize", 2, 2, 2},
 };
 
 bool toNumber(const std::string& s, float& out) {
@@ -97,9 +97,16 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
     else if (c.verb == "tap") player_.tap(v[0], v[1]);
     else if (c.verb == "drag") player_.drag(v[0], v[1], v[2], v[3], v.size() > 4 ? int(v[4]) : 10);
     else if (c.verb == "key") player_.key(c.words[0]);
+    else if (c.verb == "wheel") player_.wheel(v[0], v[1], v[2]);
     else if (c.verb == "suspend") player_.suspend();
     else if (c.verb == "resume") player_.resume();
     else if (c.verb == "lowmemory") player_.lowMemory();
+    else if (c.verb == "resize") {
+        // the window is resized to W x H pixels, as a player drags its edge
+        if (v[0] < 16 || v[1] < 16 || v[0] > 8192 || v[1] > 8192) return "resize: expected 16 to 8192 pixels each way";
+        runtime_.input().push(InputEvent::windowEvent(WindowEventType::Resized, int(v[0]), int(v[1])));
+        player_.frame();
+    }
     else if (c.verb == "alert") {
         const auto pending = runtime_.alerts().pending();
         if (pending.empty()) return "no alert is pending";

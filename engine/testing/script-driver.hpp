@@ -1,7 +1,8 @@
 #pragma once
 // Plays a game from a script of commands, one a line, on a manual clock:
 //   wait MS | press X Y | move X Y | release X Y | tap X Y | drag X1 Y1 X2 Y2 [STEPS]
-//   key back|menu|NAME | suspend | resume | lowmemory | alert N (button N, from 1)
+//   key back|menu|NAME | wheel X Y STEPS (positive: away from the user) | suspend | resume
+//   | lowmemory | alert N (button N, from 1)
 //   goto SCENE [key=value ...] | shot FILE.png | dump FILE.json | quit
 // "#" starts a comment. Coordinates are content units. Input goes through the runtime's
 // input queue, as SDL's does. A script file is checked whole before it runs; a bad line,

@@ -13,6 +13,7 @@ std::shared_ptr<ScrollView> ScrollView::create(const WidgetContext& ctx, ScrollV
     v->name = "scrollView";
     v->x = options.left;
     v->y = options.top;
+    if (options.clip) v->clip = Bounds{0, 0, options.width, options.height};
     // An invisible sheet makes the whole area touchable, content or not.
     auto area = std::make_shared<Rect>(options.width, options.height);
     area->setReferencePoint(ReferencePoint::TopLeft);
@@ -24,6 +25,10 @@ std::shared_ptr<ScrollView> ScrollView::create(const WidgetContext& ctx, ScrollV
     v->onTouch = [self = std::weak_ptr<ScrollView>(v)](TouchEvent& e) {
         auto s = self.lock();
         return s && s->handle(e);
+    };
+    v->onWheel = [self = std::weak_ptr<ScrollView>(v)](const WheelEvent& e) {
+        auto s = self.lock();
+        return s && s->wheel(e);
     };
     return v;
 }
@@ -84,6 +89,35 @@ bool ScrollView::handle(TouchEvent& e) {
             break;
         }
     }
+    return true;
+}
+
+bool ScrollView::wheel(const WheelEvent& e) {
+    if (dragging_) return minOffset() < 0;
+    // a turn away from the user shows what lies above, as on every desktop; nothing to
+    // scroll: an area beneath may take it
+    return scrollSteps(e.dy);
+}
+
+bool ScrollView::scrollSteps(float steps) {
+    const float lo = minOffset();
+    if (lo >= 0) return false;
+    const float step = options_.wheelStep > 0 ? options_.wheelStep : options_.height / 10;
+    stopCoasting();
+    content_->y = std::clamp(content_->y + steps * step, lo, 0.0f);
+    return true;
+}
+
+bool ScrollView::scrollByKey(const std::string& key) {
+    if (dragging_ || minOffset() >= 0) return false;
+    const float step = options_.wheelStep > 0 ? options_.wheelStep : options_.height / 10;
+    const float page = 0.9f * options_.height / step;  // a screen, less a line to read on from
+    if (key == "Up") return scrollSteps(1);
+    if (key == "Down") return scrollSteps(-1);
+    if (key == "PageUp") return scrollSteps(page);
+    if (key == "PageDown") return scrollSteps(-page);
+    if (key != "Home" && key != "End") return false;
+    scrollTo(key == "Home" ? 0 : minOffset());
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "app/library-settings.hpp"
+#include "app/window-size.hpp"
 
 #include <gtest/gtest.h>
 
@@ -348,3 +349,32 @@ TEST_F(SettingsTest, ResourceCopyIsReadButWritesGoToDocuments) {
 
 }  // namespace
 }  // namespace tilsora
+
+// The window's size kept between runs: read back by the next run's store, and ignored when
+// what the file holds is not a usable size.
+TEST(WindowSize, KeptBetweenRunsAndOnlyWhenUsable) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tilsora-window-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        tilsora::Settings first(dir, dir);
+        EXPECT_EQ(tilsora::rememberedWindowSize(first), std::nullopt);
+        tilsora::rememberWindowSize(first, 1600, 500);
+    }
+    {
+        tilsora::Settings next(dir, dir);
+        EXPECT_EQ(tilsora::rememberedWindowSize(next), (std::pair<int, int>{1600, 500}));
+        tilsora::rememberWindowSize(next, 10, 10);  // not a window anyone plays in: not kept
+        EXPECT_EQ(tilsora::rememberedWindowSize(next), (std::pair<int, int>{1600, 500}));
+    }
+    using nlohmann::json;
+    for (const json& bad : {json{{"width", -5}, {"height", 600}}, json{{"width", "800"}, {"height", 600}},
+                            json{{"width", 1e12}, {"height", 600}}, json{{"width", 800}}, json::array()}) {
+        SCOPED_TRACE(bad.dump());
+        tilsora::Settings s(dir, dir);
+        s.setGroup("window", bad);
+        EXPECT_EQ(tilsora::rememberedWindowSize(s), std::nullopt);
+    }
+    std::filesystem::remove_all(dir);
+}

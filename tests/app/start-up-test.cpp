@@ -31,8 +31,9 @@ struct Started {
 };
 
 std::unique_ptr<Started> start(const fs::path& documents, const std::string& model = "Desktop", int pw = 1280,
-                               int ph = 720) {
+                               int ph = 720, const std::string& albumDir = "") {
     CommandLine options;
+    options.albumDir = albumDir;
     options.deviceModel = model;
     options.screenWidth = pw;
     options.screenHeight = ph;
@@ -108,6 +109,22 @@ TEST_F(StartUpTest, FreshInstallationWritesFirstRunValuesOnce) {
     EXPECT_EQ(readFile(docs / "settings.ini"), settingsBefore);
     EXPECT_EQ(json::parse(readFile(docs / "dates.ini"))["install"], installBefore);
     EXPECT_EQ(fs::last_write_time(docs / "settings.ini"), stamp);
+}
+
+// Without a window (headless runs, tests) a finished picture saved to the album stays in
+// the run's own data directory, or in the album directory given on the command line.
+TEST_F(StartUpTest, AlbumWithoutAWindowLiesInTheDataDirectoryOrTheGivenOne) {
+    const fs::path picture = docs / "finished.jpg";
+    std::ofstream(picture) << "not really a picture";
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given);
+        const fs::path album = given ? docs / "given-album" : docs / "album";
+        auto s = start(docs, "Desktop", 1280, 720, given ? album.string() : "");
+        ASSERT_NE(s->app->native.photos, nullptr);
+        const engine::AlbumSaveResult r = s->app->native.photos->saveToAlbum(picture.string());
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(fs::path(r.path).parent_path(), album);
+    }
 }
 
 TEST_F(StartUpTest, InstallationBeforeDownloadsGetsOnlyTheDownloadsFolder) {

@@ -8,10 +8,11 @@ using namespace render_test;
 
 namespace {
 
-int inkOf(Renderer& r, const std::string& s, Color color = {255, 255, 255, 255}) {
+int inkOf(Renderer& r, const std::string& s, Color color = {255, 255, 255, 255}, bool bold = false) {
     Display display(r);
     TextStyle style;
     style.size = 20;
+    style.bold = bold;
     style.color = color;
     auto t = display.newText(s, style);
     t->x = r.view().contentWidth / 2;
@@ -37,6 +38,17 @@ TEST(RenderText, JapaneseFallsBackToAFontThatHasTheGlyphs) {
     const float jp = metrics->measure("日本語", style).x;
     EXPECT_GT(jp, 2.4f * style.size);
     EXPECT_LT(jp, 3.6f * style.size);
+}
+
+// Bold kana come from a fallback family without a bold face: they are emboldened like the
+// bold Latin beside them, not left regular.
+TEST(RenderText, BoldTextIsBoldInEveryScript) {
+    auto r = offscreen(300, 100, 600, 200);
+    const Color white{255, 255, 255, 255};
+    for (const char* s : {"Puzzle 123", "Головоломка", "ひらがな", "カタカナ"}) {
+        const int regular = inkOf(*r, s, white, false), bold = inkOf(*r, s, white, true);
+        EXPECT_GT(bold, regular * 11 / 10) << s << ": " << regular << " regular, " << bold << " bold";
+    }
 }
 
 TEST(RenderText, MeasureGrowsWithTextSizeAndWrapping) {

@@ -115,6 +115,21 @@ TEST_F(ControlsTest, SpotPlacesALoosePieceAndScoresIt) {
     EXPECT_EQ(rig.app->settings->get("credit", "spot_net"), 1);
 }
 
+// With every piece placed the spot cheat has nothing to place: nothing is granted, counted
+// or reported as used.
+TEST_F(ControlsTest, SpotWithNoLoosePieceDoesNothing) {
+    for (const PiecePtr& p : g->PieceGroup()) p->_correctPos = true;  // as if all were placed
+    const json credit = rig.app->settings->get("credit", "spot");
+    g->controls()->useCheat("spot");
+    rig.harness->advance(1500);
+    EXPECT_EQ(rig.events("Try cheat").size(), 1u);
+    EXPECT_TRUE(rig.events("Cheat used").empty());
+    EXPECT_EQ(g->controls()->numCheatsSpotUsed, 0);
+    EXPECT_EQ(g->controls()->numCheatsTotalUsed, 0);
+    EXPECT_EQ(rig.app->settings->get("credit", "spot"), credit);
+    EXPECT_EQ(g->objPoints()->piecesPlaced(), 0);
+}
+
 TEST_F(ControlsTest, CheatButtonWigglesAfterTenIdleSeconds) {
     auto& cheats = g->controls()->cheatList();
     const float rest = cheats->x;

@@ -50,8 +50,9 @@ struct EndRig {
     engine::FakeMailer* mailer = nullptr;
     std::filesystem::path album, bin;
 
-    explicit EndRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0)
-        : rig(width, height, pixelWidth, pixelHeight) {
+    explicit EndRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
+                    const std::string& language = "en")
+        : rig(width, height, pixelWidth, pixelHeight, language) {
         album = rig.harness->root() / "album";
         bin = rig.harness->root() / "bin";
         std::filesystem::create_directories(bin);
@@ -262,14 +263,19 @@ TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
                            forward = centre(*end->forwardButton()), stars = centre(*end->stars());
         const engine::Bounds lines = end->lines()[0]->parent()->contentBounds();
         if (!vertical) {
-            // top-right corner at the screen's, full height, 1.2 times the lines wide
+            // right edge at the screen's, from below the score and the clock to the bottom,
+            // 1.2 times the lines wide
             EXPECT_NEAR(sheet.xMax, W, 0.5);
-            EXPECT_NEAR(sheet.yMin, 0, 0.5);
+            const float clock = std::max(t.game->objTimer()->contentBounds().yMax, t.game->objPoints()->contentBounds().yMax);
+            EXPECT_GT(sheet.yMin, clock);
+            EXPECT_LT(sheet.yMin, clock + 10);
             EXPECT_NEAR(sheet.yMax, H, 0.5);
             EXPECT_NEAR(sheet.width(), 1.2f * linesWidth, 0.5);
             const float cx = W - sheet.width() / 2;
             EXPECT_NEAR((lines.xMin + lines.xMax) / 2, cx, 1.5);
-            EXPECT_NEAR((lines.yMin + lines.yMax) / 2, 0.35f * H, 1.5);
+            // about 0.35 of the height down, moved down if need be to keep inside the sheet
+            EXPECT_GE(lines.yMin, sheet.yMin);
+            EXPECT_NEAR((lines.yMin + lines.yMax) / 2, 0.35f * H, 10);
             EXPECT_NEAR(stars.x, cx, 0.5);
             EXPECT_NEAR(stars.y, 0.7f * H, 0.5);
             EXPECT_NEAR(save.x, cx, 0.5);
@@ -277,8 +283,12 @@ TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
             EXPECT_NEAR(forward.x, cx + 0.08f * W, 0.5);
             for (const auto& b : {replay, save, forward}) EXPECT_NEAR(b.y, 0.85f * H, 0.5);
         } else {
-            // across the top: the whole visible width, as deep as the lines are wide times 1.2
-            EXPECT_NEAR(sheet.xMin, 0, 0.5);
+            // across the top, right of the turned score and clock up to the right edge, as deep
+            // as the lines are wide times 1.2
+            const float column = std::max(t.game->objTimer()->contentBounds().xMax, t.game->objPoints()->contentBounds().xMax);
+            EXPECT_GT(sheet.xMin, column);
+            EXPECT_LT(sheet.xMin, column + 10);
+            EXPECT_GE(lines.xMin, sheet.xMin);
             EXPECT_NEAR(sheet.xMax, W, 0.5);
             EXPECT_NEAR(sheet.yMin, 0, 0.5);
             EXPECT_NEAR(sheet.height(), 1.2f * linesWidth, 0.5);
@@ -313,7 +323,7 @@ TEST(EndScore, SheetRunsTheWholeHeightOfAScreenTallerThanTheContent) {
     ASSERT_NE(end, nullptr);
     t.rig.harness->advance(3000);
     const engine::Bounds sheet = end->panelBackground()->contentBounds();
-    EXPECT_NEAR(sheet.yMin, -32, 0.5);
+    EXPECT_GT(sheet.yMin, t.game->objTimer()->contentBounds().yMax);  // the clock stays in sight
     EXPECT_NEAR(sheet.yMax, 352, 0.5);
     EXPECT_NEAR(sheet.xMax, 512, 0.5);
     // what the sheet holds keeps its place in the content area
@@ -330,11 +340,45 @@ TEST(EndScore, SheetRunsTheWholeHeightOfAScreenTallerThanTheContent) {
     ASSERT_TRUE(a.s && b.s);
     ASSERT_EQ(a.s->h, 384);
     const int x = int(sheet.xMax - 3);
-    for (const int y : {1, 16, 200, 368, 382}) {
+    for (const int y : {200, 368, 382}) {
         SCOPED_TRACE(y);
         EXPECT_LT(brightness(a.at(x, y)), 0.7 * brightness(b.at(x, y)));
     }
 }
+
+// In every language the sheet leaves the finished game's score and clock in sight and holds
+// all its lines: long lines are drawn smaller rather than widen it past the screen.
+class EndSheetInEveryLanguage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EndSheetInEveryLanguage, KeepsClearOfTheScoreAndClockAndHoldsItsLines) {
+    const std::string language = GetParam();
+    for (const auto& [w, h, pw, ph] : {std::tuple{570.0f, 320.0f, 1280, 720}, std::tuple{512.0f, 320.0f, 1024, 768}}) {
+            SCOPED_TRACE(language + " " + std::to_string(pw));
+            EndRig t(w, h, pw, ph, language);
+            // a large old best and no record: the longest lines there are
+            EndScoreScene* end = t.endWith(resultRecord(3000, 2950, 2140, false, 1234567));
+            ASSERT_NE(end, nullptr);  // the sheet's lines are laid out, hidden, from the start
+            const engine::Bounds sheet = end->panelBackground()->contentBounds();
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(t.game->objPoints().get()),
+                                                   static_cast<const engine::DisplayObject*>(t.game->objTimer().get())}) {
+                const engine::Bounds b = o->contentBounds();
+                const bool apart = b.xMax <= sheet.xMin || sheet.xMax <= b.xMin || b.yMax <= sheet.yMin || sheet.yMax <= b.yMin;
+                EXPECT_TRUE(apart) << o->name << " " << b.xMin << "," << b.yMin << " " << b.xMax << "," << b.yMax
+                                   << " under the sheet " << sheet.xMin << "," << sheet.yMin;
+            }
+            EXPECT_GE(sheet.xMin, float(t.rig.app->globals.LEFT_X));
+            for (const auto& l : end->lines()) {
+                const engine::Bounds b = l->contentBounds();
+                EXPECT_GE(b.xMin, sheet.xMin) << l->text();
+                EXPECT_LE(b.xMax, sheet.xMax) << l->text();
+                EXPECT_GE(b.yMin, sheet.yMin) << l->text();
+                EXPECT_LE(b.yMax, centre(*end->stars()).y) << l->text();
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EndSheetInEveryLanguage, ::testing::Values("en", "de", "fr", "es", "pt", "ru", "ja"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(EndScore, ReplayBuildsTheSamePictureAnewThroughTheReloadScene) {
     EndRig t;
@@ -506,12 +550,30 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
     t.rig.harness->answer(1);
 
+    // the mail tool is there but finds no mail program (it ends with status 3, as
+    // xdg-email does): the player hears of it once it has ended
+    {
+        std::ofstream tool(t.bin / "xdg-email");
+        tool << "#!/bin/sh\nexit 3\n";
+    }
+    std::filesystem::permissions(t.bin / "xdg-email", std::filesystem::perms::owner_all);
+    t.rig.app->native.mailer = std::make_unique<engine::DesktopMailer>(t.bin.string());
+    t.mailer = nullptr;
+    save(2);
+    for (int i = 0; i < 500 && t.rig.harness->pendingAlerts().empty(); ++i) {
+        t.rig.harness->advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_NoEmail"));
+    t.rig.harness->answer(1);
+
     t.useAlbum(saved);  // a file, not a folder: the album refuses
     save(1);
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));
     t.rig.harness->answer(1);
-    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 4u);
+    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 5u);
     EXPECT_EQ(t.scenes().overlay(), end);
 }
 

@@ -29,7 +29,8 @@ struct GameRig {
 
     // A screen of other proportions than the content area (pixelWidth, pixelHeight) shows
     // bands beside or above and below it.
-    explicit GameRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0) {
+    explicit GameRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
+                     const std::string& language = "en") {
         engine::HarnessOptions ho;
         ho.contentWidth = width;
         ho.contentHeight = height;
@@ -49,7 +50,7 @@ struct GameRig {
         sc.screenWidth = screenWidth;
         sc.screenHeight = screenHeight;
         sc.appVersion = "1.0";
-        sc.language = "en";
+        sc.language = language;
         engine::ManualClock* clock = &harness->clock();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
         app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));

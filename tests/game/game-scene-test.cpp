@@ -100,9 +100,12 @@ TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
         EXPECT_NEAR(board->getZeroX() + 5 * g->pieceSizeX(), frame.xMax, 0.5);
         EXPECT_NEAR(board->getZeroY() + 4 * g->pieceSizeY(), frame.yMax, 0.5);
 
-        // The rim runs along every edge, and nothing as light crosses the inside.
+        // The rim runs along every edge, and nothing as light crosses the inside (the tray's
+        // pieces, wider than the tray here, lie over the frame's right rim: they are put aside).
         const std::string empty = (rig.harness->temporaryDir() / "empty.png").string();
+        g->sideMenu()->isVisible = false;
         ASSERT_TRUE(rig.harness->screenshot(empty));
+        g->sideMenu()->isVisible = true;
         const render_test::Pixels e = render_test::load(empty);
         ASSERT_EQ(e.w, int(W));
         auto light = [&](float x, float y) {
@@ -225,6 +228,33 @@ TEST(GameScene, BackKeyAsksAndOnlyOkLeaves) {
     EXPECT_EQ(rig.app->runtime.scenes().currentName(), "game-pickPuzzle");
 }
 
+// While an alert is open the device keys stay with it: the back key closes the leave
+// question as its Cancel would, and does nothing to an alert without one; neither key
+// reaches the game below (no second question, no config list under the alert).
+TEST(GameScene, DeviceKeysWaitWhileAnAlertIsOpen) {
+    GameRig rig;
+    GameScene* g = rig.open("Animals01");
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 3; ++i) rig.harness->key("back");  // asks, cancels, asks again
+    ASSERT_EQ(rig.harness->pendingAlerts().size(), 1u);
+    rig.harness->key("menu");
+    EXPECT_FALSE(g->controls()->configList()->currentStatus);
+    rig.harness->key("back");
+    EXPECT_TRUE(rig.harness->pendingAlerts().empty());
+    EXPECT_TRUE(rig.events("Left game").empty());
+    EXPECT_TRUE(g->gameOn());
+    EXPECT_TRUE(g->objTimer()->running());
+
+    rig.app->runtime.alerts().show("Tilsora", "A notice", {"Ok"}, nullptr);
+    for (const char* k : {"back", "menu", "back"}) rig.harness->key(k);
+    ASSERT_EQ(rig.harness->pendingAlerts().size(), 1u);
+    EXPECT_EQ(rig.harness->pendingAlerts()[0].message, "A notice");
+    EXPECT_FALSE(g->controls()->configList()->currentStatus);
+    rig.harness->answer(1);
+    rig.harness->key("menu");  // with the alert gone the key reaches the game again
+    EXPECT_TRUE(g->controls()->configList()->currentStatus);
+}
+
 TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
     GameRig rig;
     GameScene* g = rig.open("Animals01");
@@ -256,6 +286,23 @@ TEST(GameScene, SuspendPausesTheClockUnlessTheGameIsOver) {
     rig.harness->advance(50);
     EXPECT_EQ(rig.harness->pendingAlerts().size(), alerts);
     EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+}
+
+// Past 99 minutes the clock's text grows to the left: its top-right corner stays on the
+// frame's right edge.
+TEST(GameScene, ClockStaysPinnedToTheFramesRightEdgePastHundredMinutes) {
+    GameRig rig;
+    GameScene* g = rig.open("Animals01");
+    ASSERT_NE(g, nullptr);
+    const engine::Bounds start = g->objTimer()->contentBounds();
+    EXPECT_NEAR(start.xMax, g->getBoard()->rightEdge(), 0.01);
+    g->view().isVisible = false;  // nothing to draw: the ticks alone
+    for (int s = 0; s < 100 * 60; ++s) rig.harness->input().frame(1000);
+    ASSERT_EQ(g->objTimer()->text(), "100:00");
+    const engine::Bounds now = g->objTimer()->contentBounds();
+    EXPECT_GT(now.width(), start.width());
+    EXPECT_NEAR(now.xMax, start.xMax, 0.01);
+    EXPECT_NEAR(now.yMin, start.yMin, 0.01);
 }
 
 TEST(GameScene, LastPieceHidesControlsAndShowsTheOverlayASecondLater) {

@@ -43,7 +43,7 @@ TEST(SideMenuFill, ShufflesTheGamesOwnListAndStacksItAboveTheBottom) {
     g.settle();
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_FLOAT_EQ(screenY(g, list[i]), 270 - float(19 - i) * 100) << i;
-        EXPECT_FLOAT_EQ(list[i]->x, 404 + 38);
+        EXPECT_FLOAT_EQ(list[i]->x, tray.lineX());
         EXPECT_EQ(list[i]->getActiveSide(), &tray);
     }
     // the same clock second shuffles the same way
@@ -52,6 +52,38 @@ TEST(SideMenuFill, ShufflesTheGamesOwnListAndStacksItAboveTheBottom) {
     for (const auto& p : g.PieceGroup()) a.push_back({p->_i, p->_j});
     for (const auto& p : again.PieceGroup()) b.push_back({p->_i, p->_j});
     EXPECT_EQ(a, b);
+}
+
+// The column's line is the tray's centre line unless the widest piece would reach past the
+// tray's right edge there; then it moves left just as far as needed, never onto the left edge.
+TEST(SideMenuFill, NoPieceReachesPastTheTraysRightEdge) {
+    struct Case {
+        float cell;
+        bool centred;
+    } cases[] = {{30, true}, {50, false}, {65, false}, {200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        TestGameOptions o = twentyPieces();
+        o.cellWidth = o.cellHeight = c.cell;
+        TestGame g(o);
+        g.settle();
+        tilsora::SideMenu& tray = *g.sideMenu();
+        const float right = tray.leftEdge() + tray.trayWidth();
+        float reach = 0;
+        for (const PiecePtr& p : tray.pieces()) {
+            EXPECT_FLOAT_EQ(p->x, tray.lineX());
+            reach = std::max(reach, p->contentBounds().xMax);
+        }
+        if (c.centred) {
+            EXPECT_FLOAT_EQ(tray.lineX(), tray.leftEdge() + tray.trayWidth() / 2);
+            EXPECT_LT(reach, right);
+        } else if (c.cell < 100) {
+            EXPECT_LT(tray.lineX(), tray.leftEdge() + tray.trayWidth() / 2);
+            EXPECT_NEAR(reach, right, 0.01);  // just as far as needed
+        } else {
+            EXPECT_GT(tray.lineX(), tray.leftEdge());  // a piece let go on the line stays in the tray
+        }
+    }
 }
 
 TEST(SideMenuScroll, HandScrollBouncesBackToTheMargins) {
@@ -103,12 +135,12 @@ TEST(SideMenuDrag, ReleasedOverTheTraySlidesBackToTheCentreLineAtItsHeight) {
     g.harness.press(442, 170);
     g.harness.move(300, 160);  // over the board: moves freely
     g.harness.move(200, 150);
-    EXPECT_FLOAT_EQ(p->x, 442 - 242);
+    EXPECT_FLOAT_EQ(p->x, tray.lineX() - 242);
     EXPECT_FLOAT_EQ(screenY(g, p), 150);
     g.harness.move(430, 150);  // back over the tray: the others line up around it
     g.harness.release(430, 150);
     g.harness.advance(260);
-    EXPECT_FLOAT_EQ(p->x, 442);
+    EXPECT_FLOAT_EQ(p->x, tray.lineX());
     EXPECT_EQ(tray.pieces(), order);
     EXPECT_FLOAT_EQ(screenY(g, order[19]) - screenY(g, p), 100);
     EXPECT_EQ(p->getActiveSide(), &tray);

@@ -336,7 +336,52 @@ void drawStudioText(cairo_t* cr, double w, double h, const std::string& text, do
 
 }  // namespace
 
+// The program's icon: a puzzle piece in warm colours on a rounded tile of deep blue, drawn
+// at each size the desktop asks for (icons/tilsora-N.png in the resources tree).
+void drawProgramIcon(cairo_t* cr, double w) {
+    const double r = w * 0.2, m = w * 0.04;
+    auto tile = [&](double inset) {
+        const double a = m + inset, b = w - m - inset;
+        cairo_new_path(cr);
+        cairo_arc(cr, b - r, a + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, b - r, b - r, r, 0, M_PI / 2);
+        cairo_arc(cr, a + r, b - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, a + r, a + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+    };
+    tile(0);
+    cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, w);
+    cairo_pattern_add_color_stop_rgb(bg, 0, 0.16, 0.36, 0.62);
+    cairo_pattern_add_color_stop_rgb(bg, 1, 0.07, 0.16, 0.34);
+    cairo_set_source(cr, bg);
+    cairo_fill(cr);
+    cairo_pattern_destroy(bg);
+    // one piece with a tab on every side but the bottom, a little turned
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.46, w * 0.55);
+    cairo_rotate(cr, -0.12);
+    piecePath(cr, {2, 0, -2, 2}, 0, 0, w * 0.0047);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, -w * 0.35, 0, w * 0.35);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.82, 0.25);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.93, 0.45, 0.12);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+    cairo_set_line_width(cr, std::max(1.0, w * 0.03));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 void addInterfaceJobs(const std::string& res, JobList& jobs) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        jobs.push_back({"icon " + std::to_string(size), [res, size] {
+                            Canvas c(size, size, 1);
+                            drawProgramIcon(c.cr, size);
+                            return writePng(c.surface, res + "/icons/tilsora-" + std::to_string(size) + ".png");
+                        },
+                        1});
     auto add = [&](const std::string& name, int w, int h, Draw d, bool twins = true) {
         jobs.push_back({name, [=] { return emit(res, name, w, h, d, twins); }, 1});
     };
