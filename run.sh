@@ -43,4 +43,6 @@ for _ in $(seq 1 50); do
 done
 [ -n "$url" ] || echo "warning: the content server did not start; downloadable bundles are unavailable" >&2
 
-"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url/tilsora"} "$@"
+# The reachability probe asks the local server too, so bundles download on a machine
+# without internet.
+"$build/tilsora" --resources-dir "$build/resources" ${url:+--content-server "$url/tilsora" --probe-host "${url#http://}"} "$@"

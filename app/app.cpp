@@ -3,6 +3,7 @@
 #include "game/library-stars.hpp"
 #include "i18n/library-translator.hpp"
 #include "progress/library-money.hpp"
+#include "net/library-network.hpp"
 #include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -40,6 +41,7 @@ App::~App() {
     credit.reset();
     stars.reset();
     translator.reset();
+    network.reset();
     analytics.reset();
     settings.reset();
     http.reset();

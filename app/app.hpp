@@ -22,6 +22,7 @@
 namespace tilsora {
 
 class Analytics;
+class Network;
 class Credit;
 class Stars;
 class RecordingAnalyticsService;
@@ -64,6 +65,10 @@ struct App {
     engine::NativeServices native;
 
     std::unique_ptr<Settings> settings;
+    // The network client, and the content server's base address it is set up with
+    // (empty: no server known, the game stays offline).
+    std::unique_ptr<Network> network;
+    std::string contentServer;
     std::unique_ptr<Analytics> analytics;
     // What the analytics facade passed on, in order: the script driver's dump shows it.
     std::shared_ptr<RecordingAnalyticsService> analyticsLog;

@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "app/library-reloadScene.hpp"
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
+#include "catalogue/game-pickPuzzle-create.hpp"
+#include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
@@ -14,6 +17,7 @@
 #include "progress/game-about.hpp"
 #include "progress/game-config.hpp"
 #include "progress/library-money.hpp"
+#include "net/library-network.hpp"
 #include "progress/library-tutorial.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -44,6 +48,8 @@ std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
 void registerScenes(App& app) {
     auto& scenes = app.runtime.scenes();
     scenes.registerScene(kOpeningSceneName, [&app] { return std::make_unique<OpeningScene>(app); });
+    scenes.registerScene(kDownloadBundleSceneName, [&app] { return std::make_unique<DownloadBundleScene>(app); });
+    scenes.registerScene(kPickDownloadSceneName, [&app] { return std::make_unique<PickDownloadScene>(app); });
     scenes.registerScene(kReloadSceneName, [] { return std::make_unique<ReloadScene>(); });
     scenes.registerScene(kGameSceneName, [&app] { return std::make_unique<GameScene>(app); });
     scenes.registerScene(kOptionsSceneName, [&app] { return std::make_unique<OptionsScene>(app); });
@@ -53,6 +59,7 @@ void registerScenes(App& app) {
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
     scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
     scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
+    scenes.registerScene(kCreateSceneName, [&app] { return std::make_unique<CreateScene>(app); });
 }
 
 namespace {
@@ -91,6 +98,31 @@ StoreLinks storeLinksFrom(Settings& settings) {
     return links;
 }
 
+// The content server and the reachability probe's host: the command line, else the
+// configuration shipped with the build.
+void setUpNetwork(App& a, Settings& settings) {
+    const json config = settings.load("network", true);
+    auto text = [&](const char* key) {
+        return config.is_object() && config.contains(key) && config[key].is_string() ? config[key].get<std::string>()
+                                                                                      : std::string();
+    };
+    settings.free("network");
+    a.contentServer = !a.options.contentServer.empty() ? a.options.contentServer : text("contentServer");
+    const std::string probeHost = !a.options.probeHost.empty() ? a.options.probeHost : text("probeHost");
+    NetworkHooks nh;
+    nh.showAlert = [&a](const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {
+        a.runtime.alerts().show(title, message, buttons, nullptr);
+    };
+    nh.logEvent = [&a](const std::string& event) {
+        if (a.analytics) a.analytics->logEvent(event);
+    };
+    nh.setActivityIndicator = [&a](bool visible) { a.runtime.indicators().setActivityIndicator(visible); };
+    nh.after = [&a](double ms, std::function<void()> fn) { a.runtime.timers().performWithDelay(ms, std::move(fn)); };
+    nh.print = a.print;
+    a.network = std::make_unique<Network>(*a.http, std::move(nh), a.system->documentsDirectory(),
+                                          a.globals.gameName, probeHost);
+}
+
 }  // namespace
 
 std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
@@ -104,7 +136,17 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     engine::AudioOptions audioOptions;
     audioOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
     a.audio = std::make_unique<engine::Audio>(audioOptions);
-    a.http = std::make_unique<engine::HttpClient>();
+    // Everything from a server is bounded: a picture is far below the cap, a server that
+    // stops sending is given up, and no transfer runs for ever.
+    engine::HttpOptions httpOptions;
+    httpOptions.connectTimeoutMs = 5000;
+    httpOptions.requestTimeoutMs = 30000;
+    httpOptions.downloadTimeoutMs = 120000;
+    httpOptions.stallTimeoutMs = 15000;
+    httpOptions.maxDownloadBytes = 32ull << 20;
+    httpOptions.maxBodyBytes = 4ull << 20;
+    httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
+    a.http = std::make_unique<engine::HttpClient>(httpOptions);
     a.native = engine::makeDesktopNativeServices(nativeConfigFor(a));
     engine::HttpClient* http = a.http.get();
     // libcurl starts loading on a worker once the first frame is out (nothing before it
@@ -115,7 +157,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
             return http->pump();
         },
         [http] { return http->busy(); });
-    runtime.addFramePump([&a] { return a.native.pump(); });
+    runtime.addFramePump([&a] { return a.native.pump(); }, [&a] { return a.native.busy(); });
     // The sound device starts opening once the first frame is out, beside the frames
     // that follow (no sound plays before a game); its diagnostics come through here.
     runtime.addFramePump([&a, &runtime] {
@@ -203,6 +245,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     settings.stars = a.stars.get();
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
     settings.credit = a.credit.get();
+    setUpNetwork(a, settings);
     Tutorial::Hooks tutHooks;
     tutHooks.host = [&runtime]() -> engine::Group* {
         engine::Scene* on = runtime.scenes().current();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "catalogue/content-refresh.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
 
 namespace tilsora {
@@ -66,7 +67,9 @@ void OpeningScene::entered() {
 }
 
 void OpeningScene::startContentRefresh() {
-    // Nothing to refresh yet: the menu reads the stored or the packaged list of bundles.
+    if (refresh_) return;
+    refresh_ = ContentRefresh::start(app_, {&view(), logo_ ? logo_->contentBounds() : engine::Bounds{}, &timers(),
+                                            [this](bool can) { setCanGoToNextScreen(can); }});
 }
 
 void OpeningScene::startLeaving() {

@@ -3,12 +3,14 @@
 // content is refreshed, the menu is built behind it, and the logo glides to its place in
 // the menu as the splash slides away.
 #include <functional>
+#include <memory>
 
 #include "engine/scene/scene.hpp"
 
 namespace tilsora {
 
 struct App;
+class ContentRefresh;
 
 inline constexpr const char* kOpeningSceneName = "game-opening";
 // The splash picture, in the resources directory.
@@ -46,6 +48,7 @@ private:
     bool canGoToNextScreen_ = false;
     bool leaving_ = false;
     engine::Timer poll_;
+    std::shared_ptr<ContentRefresh> refresh_;
 };
 
 }  // namespace tilsora

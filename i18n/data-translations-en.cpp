@@ -93,6 +93,8 @@ constexpr TranslationEntry kStrings[] = {
     // downloadable bundles
     {"Cat_Christmas", "Christmas"},
     {"Cat_SeaLife", "Sea Life"},
+    {"Cat_HotAirBalloons", "Hot Air Balloons"},
+    {"Cat_Fireworks", "Fireworks"},
     {"Cat_Flowers", "Flowers"},
     {"Cat_Birds", "Birds"},
     {"Cat_Mountains", "Mountains"},
@@ -102,6 +104,10 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseCamera", "Take a photo"},
     {"Create_CameraNotFound", "This photo source is not available on this device."},
     {"Create_Destroy", "Discard this photo?"},
+    {"Create_NotAPicture", "This file is not a picture that can be opened."},
+    {"Create_PictureTooLarge", "This picture is too large to open."},
+    {"Create_CameraFailed", "The camera could not take a photo."},
+    {"Create_PuzzleNotSaved", "Your puzzle could not be saved."},
 
     // Picture picker
     {"SlideView_Destroy", "Delete this picture and its scores?"},

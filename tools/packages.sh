@@ -31,7 +31,10 @@ BUILD_PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libcurl4-openssl-dev nlohmann-json3-dev libfontconfig-dev libcairo2-dev libcpp-httplib-dev
     libturbojpeg0-dev libexif-dev
+    libdbus-1-dev libv4l-dev
     fonts-dejavu-core fonts-vlgothic fonts-font-awesome
 )
-# desktop-file-validate and appstreamcli check the installable package's desktop files
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream)
+# desktop-file-validate and appstreamcli check the installable package's desktop files;
+# dbus-daemon runs a private session bus for the file chooser's tests; python3 serves the
+# content tree as a plain static server, openssl makes a server with an untrusted certificate
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream dbus-daemon python3 openssl)

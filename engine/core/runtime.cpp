@@ -71,7 +71,10 @@ void Runtime::fitStage() {
     if (screen.width() <= 0 || screen.height() <= 0) return;
     // Scenes, overlays and alerts show only on the screen they were laid out for: what lies
     // past its edges (pieces scrolled off, texts beside it) stays hidden in any window.
-    for (const GroupPtr& layer : {scenesLayer_, overlays_, top_}) layer->clip = screen;
+    for (const GroupPtr& layer : {scenesLayer_, overlays_, top_}) {
+        layer->clip = screen;
+        layer->clipsTouches = false;
+    }
     // What lies behind every scene grows about the screen's centre until it covers the
     // whole target, at its own proportions.
     const Bounds all = v.targetBounds();
@@ -152,6 +155,7 @@ void Runtime::handle(const InputEvent& e) {
             }
             break;
         case InputType::LowMemory: listeners_.dispatchLowMemory(); break;
+        case InputType::Drop: listeners_.dispatchDrop(e.path); break;
         case InputType::Window:
             if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0) {
                 renderer_->resize(e.width, e.height);
@@ -196,6 +200,10 @@ bool Runtime::screenshot(const std::string& pngPath) { return draw() && renderer
 
 bool Runtime::animating() const {
     if (transitions_.active() || !frames_.empty() || scenes_->busy() || dirty_ || !input_.empty()) return true;
+    return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
+}
+
+bool Runtime::pumpsBusy() const {
     return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
 }
 

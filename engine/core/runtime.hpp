@@ -93,6 +93,8 @@ public:
     // Whether the next frame has work without new input (a transition, an effect, a frame
     // listener, a waiting scene change or a busy pump).
     bool animating() const;
+    // Whether a pump waits on work done elsewhere (a worker, a transfer).
+    bool pumpsBusy() const;
     // When the idle loop must wake next (clock time), without new input.
     std::optional<double> nextWake() const;
 

@@ -166,7 +166,7 @@ ObjectPtr Group::findByName(const std::string& wanted) const {
 
 bool Group::insideClips(Vec2 p) const {
     for (const Group* g = this; g; g = g->parent())
-        if (g->clips() && !g->contentTransform().mapBounds(g->clip).contains(p)) return false;
+        if (g->clips() && g->clipsTouches && !g->contentTransform().mapBounds(g->clip).contains(p)) return false;
     return true;
 }
 

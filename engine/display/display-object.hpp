@@ -152,6 +152,10 @@ public:
     // subtree is drawn whole into its kept picture, only touches are cut.
     Bounds clip;
     bool clips() const { return !clip.empty(); }
+    // Whether the cut also refuses touches outside it. The runtime's screen layers cut only
+    // what shows: it refuses touches in a window's margins itself, and a point past the
+    // window's edges (which only a script can touch) reaches the scene as it always did.
+    bool clipsTouches = true;
     // Whether a content point lies inside the cut of this group and of every group above it.
     bool insideClips(Vec2 contentPoint) const;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -271,9 +272,16 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::makeTransfer(const std::string
     api.easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     api.easySetopt(e, CURLOPT_MAXREDIRS, 5L);
     api.easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme.c_str());
+    // Certificates are checked for https, whatever the library's build defaults.
+    api.easySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     api.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
     api.easySetopt(e, CURLOPT_TIMEOUT_MS, toFile ? options_.downloadTimeoutMs : options_.requestTimeoutMs);
     api.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+    if (options_.stallTimeoutMs > 0) {
+        api.easySetopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easySetopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (options_.stallTimeoutMs + 999) / 1000));
+    }
     api.easySetopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     api.easySetopt(e, CURLOPT_HTTPHEADER, t->headerList);
     api.easySetopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);

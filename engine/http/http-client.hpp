@@ -42,6 +42,9 @@ struct HttpOptions {
     long connectTimeoutMs = 10000;
     long requestTimeoutMs = 30000;    // whole transfer, requests kept in memory
     long downloadTimeoutMs = 300000;  // whole transfer, downloads into files
+    // A transfer that receives nothing for this long is given up, however long its whole
+    // limit (curl counts it in whole seconds; 0: no such limit).
+    long stallTimeoutMs = 30000;
     std::uint64_t maxDownloadBytes = 64ull << 20;
     std::uint64_t maxBodyBytes = 16ull << 20;  // answers kept in memory
     std::string userAgent;                     // empty: curl sends none
@@ -97,6 +100,8 @@ public:
     bool tcpConnect(const std::string& host, int port, double timeoutSeconds);
 
     const HttpOptions& options() const { return options_; }
+    // New limits for the transfers started from now on.
+    void setOptions(HttpOptions options) { options_ = std::move(options); }
 
 private:
     struct Curl;

@@ -63,4 +63,11 @@ InputEvent InputEvent::windowEvent(WindowEventType type, int width, int height) 
     return e;
 }
 
+InputEvent InputEvent::fileDrop(std::string path) {
+    InputEvent e;
+    e.type = InputType::Drop;
+    e.path = std::move(path);
+    return e;
+}
+
 }  // namespace engine

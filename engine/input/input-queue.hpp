@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class InputType { Touch, Key, System, LowMemory, Window, Wheel };
+enum class InputType { Touch, Key, System, LowMemory, Window, Wheel, Drop };
 enum class KeyPhase { Down, Up };
 enum class SystemEventType { Suspend, Resume, Exit };
 enum class WindowEventType { Resized, Exposed };
@@ -38,6 +38,8 @@ struct InputEvent {
     // Window: the new pixel size when resized.
     WindowEventType window = WindowEventType::Exposed;
     int width = 0, height = 0;
+    // Drop: the file dropped on the window.
+    std::string path;
 
     static InputEvent touch(TouchPhase phase, int id, float x, float y);
     static InputEvent keyEvent(std::string name, KeyPhase phase);
@@ -45,6 +47,7 @@ struct InputEvent {
     static InputEvent lowMemory();
     static InputEvent wheel(float x, float y, float dx, float dy);
     static InputEvent windowEvent(WindowEventType type, int width = 0, int height = 0);
+    static InputEvent fileDrop(std::string path);
 };
 
 class InputQueue {

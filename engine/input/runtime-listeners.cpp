@@ -17,7 +17,14 @@ RuntimeListeners::Id RuntimeListeners::addLowMemoryListener(std::function<void()
     return nextId_++;
 }
 
-bool RuntimeListeners::remove(Id id) { return keys_.erase(id) + system_.erase(id) + lowMemory_.erase(id) != 0; }
+RuntimeListeners::Id RuntimeListeners::addDropListener(std::function<bool(const std::string&)> fn) {
+    drops_.emplace(nextId_, std::move(fn));
+    return nextId_++;
+}
+
+bool RuntimeListeners::remove(Id id) {
+    return keys_.erase(id) + system_.erase(id) + lowMemory_.erase(id) + drops_.erase(id) != 0;
+}
 
 bool RuntimeListeners::dispatchKey(const KeyEvent& key) {
     const auto snapshot = keys_;
@@ -30,6 +37,13 @@ void RuntimeListeners::dispatchSystem(SystemEventType type) {
     const auto snapshot = system_;
     for (const auto& [id, fn] : snapshot)
         if (fn) fn(type);
+}
+
+bool RuntimeListeners::dispatchDrop(const std::string& path) {
+    const auto snapshot = drops_;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+        if (it->second && it->second(path)) return true;
+    return false;
 }
 
 void RuntimeListeners::dispatchLowMemory() {

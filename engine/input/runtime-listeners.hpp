@@ -16,18 +16,22 @@ public:
     Id addKeyListener(std::function<bool(const KeyEvent&)> fn);
     Id addSystemListener(std::function<void(SystemEventType)> fn);
     Id addLowMemoryListener(std::function<void()> fn);
+    // A file dropped on the window; the newest listener hears it first.
+    Id addDropListener(std::function<bool(const std::string& path)> fn);
     // Removes a listener of any kind; removing twice is harmless.
     bool remove(Id id);
 
     bool dispatchKey(const KeyEvent& key);  // whether a listener handled it
     void dispatchSystem(SystemEventType type);
     void dispatchLowMemory();
+    bool dispatchDrop(const std::string& path);
 
 private:
     Id nextId_ = 1;
     std::map<Id, std::function<bool(const KeyEvent&)>> keys_;
     std::map<Id, std::function<void(SystemEventType)>> system_;
     std::map<Id, std::function<void()>> lowMemory_;
+    std::map<Id, std::function<bool(const std::string&)>> drops_;
 };
 
 }  // namespace engine

@@ -57,6 +57,13 @@ std::vector<InputEvent> SdlInput::translate(const SDL_Event& e, const ViewTransf
             if (phase == TouchPhase::Ended) fingers_.erase(it);
             break;
         }
+        case SDL_DROPFILE:
+            // SDL hands the name over to be freed by whoever takes the event.
+            if (e.drop.file) {
+                out.push_back(InputEvent::fileDrop(e.drop.file));
+                SDL_free(e.drop.file);
+            }
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;

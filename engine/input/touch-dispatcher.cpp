@@ -16,7 +16,7 @@ void collectHits(const ObjectPtr& obj, Vec2 p, std::vector<ObjectPtr>& out) {
     if (obj->kind() == Kind::Group) {
         const auto& g = static_cast<const Group&>(*obj);
         // what a group cuts off can be neither seen nor touched
-        if (g.clips() && !g.contentTransform().mapBounds(g.clip).contains(p)) return;
+        if (g.clips() && g.clipsTouches && !g.contentTransform().mapBounds(g.clip).contains(p)) return;
         const auto& kids = g.children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectHits(*it, p, out);
     }

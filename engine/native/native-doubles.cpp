@@ -14,19 +14,24 @@ bool FakeUrlOpener::openURL(const std::string& url) {
     return true;
 }
 
-void FakePhotoSource::request(const std::string& destination, PhotoCallback callback) {
-    requestedDestinations.push_back(destination);
-    pending_.push_back({destination, std::move(callback)});
+void FakePhotoSource::request(const PhotoRequest& photo, PhotoCallback callback) {
+    requests.push_back(photo);
+    pending_.push_back({photo, std::move(callback)});
 }
 
 bool FakePhotoSource::deliver() {
-    if (pending_.empty()) return false;
-    std::vector<Request> due;
+    bool any = imports_.pump();
+    if (holding || pending_.empty()) return any;
+    std::vector<Pending> due;
     due.swap(pending_);
-    for (Request& r : due) {
-        const bool ok = !photoFile.empty() && copyFileWhole(photoFile, r.destination);
-        if (r.callback) r.callback(ok);
+    for (Pending& p : due) {
+        if (photoFile.empty()) {
+            if (p.callback) p.callback(PhotoResult{PhotoStatus::Cancelled, "cancelled"});
+        } else {
+            imports_.start(photoFile, p.request, std::move(p.callback));
+        }
     }
+    // the conversions run on the next pump, as a real chooser answers a frame later
     return true;
 }
 

@@ -30,31 +30,33 @@ public:
     bool openURL(const std::string& url) override;
 };
 
-// Shared by the camera and album doubles: hands photoFile (if any) to each request.
+// Shared by the camera and album doubles: stands in for the player choosing photoFile
+// (or backing out) and hands it to the same conversion the desktop services use, inside
+// pump(), so a test knows when the photo arrives. Requests stay open while `holding`.
 class FakePhotoSource {
 public:
-    std::string photoFile;  // the photo delivered; empty = the player cancels
-    std::vector<std::string> requestedDestinations;
+    std::string photoFile;  // the photo the player picks; empty = the player cancels
+    bool holding = false;   // the chooser or camera stays open
+    std::vector<PhotoRequest> requests;
 
 protected:
-    void request(const std::string& destination, PhotoCallback callback);
+    void request(const PhotoRequest& request, PhotoCallback callback);
     bool deliver();
+    PhotoImports imports_{true};
 
 private:
-    struct Request {
-        std::string destination;
+    struct Pending {
+        PhotoRequest request;
         PhotoCallback callback;
     };
-    std::vector<Request> pending_;
+    std::vector<Pending> pending_;
 };
 
 class FakeCamera : public Camera, public FakePhotoSource {
 public:
     bool present = true;
     bool hasCamera() const override { return present; }
-    void capture(const std::string& destinationFile, PhotoCallback callback) override {
-        request(destinationFile, std::move(callback));
-    }
+    void capture(const PhotoRequest& photo, PhotoCallback callback) override { request(photo, std::move(callback)); }
     bool pump() override { return deliver(); }
 };
 
@@ -63,10 +65,13 @@ public:
     bool present = true;
     std::string albumDirectory;      // when set, saved pictures are really copied here
     std::vector<std::string> saved;  // every picture asked to be saved
+    std::vector<std::string> imported;  // files handed over (dropped)
 
-    bool hasAlbum() const override { return present; }
-    void pickPhoto(const std::string& destinationFile, PhotoCallback callback) override {
-        request(destinationFile, std::move(callback));
+    bool hasAlbum() override { return present; }
+    void pickPhoto(const PhotoRequest& photo, PhotoCallback callback) override { request(photo, std::move(callback)); }
+    void importPhoto(const std::string& sourceFile, const PhotoRequest& photo, PhotoCallback callback) override {
+        imported.push_back(sourceFile);
+        imports_.start(sourceFile, photo, std::move(callback));
     }
     AlbumSaveResult saveToAlbum(const std::string& imagePath) override;
     bool pump() override { return deliver(); }

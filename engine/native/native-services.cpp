@@ -12,6 +12,8 @@ bool NativeServices::pump() {
     return any;
 }
 
+bool NativeServices::busy() const { return (photos && photos->busy()) || (camera && camera->busy()); }
+
 NativeServices makeDesktopNativeServices(const DesktopNativeConfig& config) {
     NativeServices services;
     services.mailer = std::make_unique<DesktopMailer>(config.searchPath, config.diagnostic);
@@ -20,6 +22,7 @@ NativeServices makeDesktopNativeServices(const DesktopNativeConfig& config) {
     photos.homeDirectory = config.homeDirectory;
     photos.picturesDirectory = config.picturesDirectory;
     photos.chooserTitle = config.chooserTitle;
+    photos.busAddress = config.busAddress;
     photos.diagnostic = config.diagnostic;
     services.photos = std::make_unique<DesktopPhotoLibrary>(std::move(photos));
     services.camera = std::make_unique<DesktopCamera>(config.deviceDirectory, config.diagnostic);

@@ -18,6 +18,8 @@ struct NativeServices {
 
     // Delivers every finished completion; true when any callback ran or a helper ended.
     bool pump();
+    // A photo is on its way from a worker: pump at frame rate rather than every 100 ms.
+    bool busy() const;
 };
 
 struct DesktopNativeConfig {
@@ -26,6 +28,7 @@ struct DesktopNativeConfig {
     std::string picturesDirectory;  // empty: the XDG pictures folder
     std::string deviceDirectory = "/dev";
     std::string chooserTitle = "Choose a photo";
+    std::string busAddress;  // the desktop portal's session bus; empty: the environment's
     DiagnosticSink diagnostic;
 };
 

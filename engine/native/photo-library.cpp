@@ -12,24 +12,31 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
+const ChooserFilter& pictureFilter() {
+    static const ChooserFilter filter{"Pictures",
+                                      {"image/jpeg", "image/png", "image/webp", "image/bmp", "image/tiff",
+                                       "image/gif", "image/x-tga", "image/x-portable-anymap", "image/x-pcx",
+                                       "image/x-xpixmap"}};
+    return filter;
+}
+
+std::string pictureGlobs() {
+    std::string globs;
+    for (const char* ext : {"jpg", "jpeg", "png", "webp", "bmp", "tif", "tiff", "gif", "tga", "pnm", "ppm", "pgm",
+                            "pcx", "xpm"}) {
+        std::string upper = ext;
+        for (char& c : upper) c = char(c - 'a' + 'A');
+        globs += (globs.empty() ? "*." : " *.") + std::string(ext) + " *." + upper;
+    }
+    return globs;
+}
+
 std::vector<std::string> fileChooserArgv(const std::string& tool, const std::string& title,
                                          const std::string& startDirectory) {
     if (tool == "kdialog")
-        return {"kdialog", "--title", title, "--getopenfilename", startDirectory + "/",
-                "*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG|Photos"};
-    return {"zenity", "--file-selection", "--title=" + title,
-            "--filename=" + startDirectory + "/",
-            "--file-filter=Photos | *.jpg *.jpeg *.JPG *.JPEG *.png *.PNG"};
-}
-
-bool isPhotoFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[8] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const auto got = in.gcount();
-    const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return true;
-    return got == 8 && std::memcmp(head, png, 8) == 0;
+        return {"kdialog", "--title", title, "--getopenfilename", startDirectory + "/", pictureGlobs() + "|Pictures"};
+    return {"zenity", "--file-selection", "--title=" + title, "--filename=" + startDirectory + "/",
+            "--file-filter=Pictures | " + pictureGlobs()};
 }
 
 bool copyFileWhole(const std::string& source, const std::string& destination, std::string* error) {
@@ -89,8 +96,17 @@ DesktopPhotoLibrary::~DesktopPhotoLibrary() {
     if (pick_ && pick_->chooser) pick_->chooser->terminateOnDestroy = true;  // no chooser outlives the game
 }
 
-bool DesktopPhotoLibrary::hasAlbum() const {
-    return findOnPath("zenity", config_.searchPath) || findOnPath("kdialog", config_.searchPath);
+std::string DesktopPhotoLibrary::chooserTool() const {
+    if (findOnPath("zenity", config_.searchPath)) return "zenity";
+    if (findOnPath("kdialog", config_.searchPath)) return "kdialog";
+    return {};
+}
+
+bool DesktopPhotoLibrary::hasAlbum() {
+    if (!chooserTool().empty()) return true;
+    if (config_.busAddress == "none") return false;
+    if (!portal_) portal_ = std::make_unique<PortalFileChooser>(config_.busAddress, config_.diagnostic);
+    return portal_->available();
 }
 
 std::string DesktopPhotoLibrary::picturesDirectory() {
@@ -112,29 +128,44 @@ std::string DesktopPhotoLibrary::picturesDirectory() {
     return pictures_;
 }
 
-void DesktopPhotoLibrary::pickPhoto(const std::string& destinationFile, PhotoCallback callback) {
-    if (pick_) {
-        diagnose(config_.diagnostic, "album: a photo is being chosen already");
-        failed_.push_back(std::move(callback));
-        return;
-    }
-    std::string tool;
-    if (findOnPath("zenity", config_.searchPath)) tool = "zenity";
-    else if (findOnPath("kdialog", config_.searchPath)) tool = "kdialog";
-    if (tool.empty()) {
-        diagnose(config_.diagnostic, "album: no file chooser (zenity or kdialog)");
-        failed_.push_back(std::move(callback));
-        return;
-    }
+void DesktopPhotoLibrary::fail(PhotoCallback callback, PhotoStatus status, const std::string& why) {
+    diagnose(config_.diagnostic, "album: " + why);
+    failed_.push_back({std::move(callback), PhotoResult{status, why}});
+}
+
+bool DesktopPhotoLibrary::startTool(Pick& pick) {
+    const std::string tool = chooserTool();
+    if (tool.empty()) return false;
     std::string error;
-    auto chooser = ChildProcess::spawn(fileChooserArgv(tool, config_.chooserTitle, picturesDirectory()),
+    pick.chooser = ChildProcess::spawn(fileChooserArgv(tool, config_.chooserTitle, picturesDirectory()),
                                        config_.searchPath, true, &error);
-    if (!chooser) {
-        diagnose(config_.diagnostic, "album: " + error);
-        failed_.push_back(std::move(callback));
-        return;
+    if (!pick.chooser) diagnose(config_.diagnostic, "album: " + error);
+    return pick.chooser != nullptr;
+}
+
+void DesktopPhotoLibrary::pickPhoto(const PhotoRequest& request, PhotoCallback callback) {
+    if (pick_) return fail(std::move(callback), PhotoStatus::Failed, "a photo is being chosen already");
+    auto pick = std::make_unique<Pick>(Pick{nullptr, request, std::move(callback)});
+    // The desktop's own chooser first; the tools where no portal answers.
+    if (config_.busAddress != "none") {
+        if (!portal_) portal_ = std::make_unique<PortalFileChooser>(config_.busAddress, config_.diagnostic);
+        if (portal_->open(config_.chooserTitle, pictureFilter())) {
+            pick_ = std::move(pick);
+            return;
+        }
     }
-    pick_ = std::make_unique<Pick>(Pick{std::move(chooser), destinationFile, std::move(callback)});
+    if (!startTool(*pick))
+        return fail(std::move(pick->callback), PhotoStatus::Unavailable, "no file chooser (portal, zenity or kdialog)");
+    pick_ = std::move(pick);
+}
+
+void DesktopPhotoLibrary::importPhoto(const std::string& sourceFile, const PhotoRequest& request,
+                                      PhotoCallback callback) {
+    DiagnosticSink diagnostic = config_.diagnostic;
+    imports_.start(sourceFile, request, [diagnostic, callback = std::move(callback)](const PhotoResult& r) {
+        if (!r.delivered()) diagnose(diagnostic, "album: " + r.detail);
+        if (callback) callback(r);
+    });
 }
 
 AlbumSaveResult DesktopPhotoLibrary::saveToAlbum(const std::string& imagePath) {
@@ -144,34 +175,47 @@ AlbumSaveResult DesktopPhotoLibrary::saveToAlbum(const std::string& imagePath) {
 }
 
 bool DesktopPhotoLibrary::pump() {
-    std::vector<std::function<void()>> due;
-    for (auto& callback : failed_)
-        due.push_back([callback = std::move(callback)] {
-            if (callback) callback(false);
-        });
-    failed_.clear();
+    bool any = false;
+    std::vector<std::pair<PhotoCallback, PhotoResult>> due;
+    due.swap(failed_);
 
-    if (pick_ && pick_->chooser->poll()) {
+    if (pick_ && !pick_->chooser && portal_) {
+        switch (portal_->poll()) {
+            case PortalFileChooser::State::Chosen: {
+                std::unique_ptr<Pick> pick = std::move(pick_);
+                importPhoto(portal_->chosenPath(), pick->request, std::move(pick->callback));
+                any = true;
+                break;
+            }
+            case PortalFileChooser::State::Cancelled:
+                due.push_back({std::move(pick_->callback), PhotoResult{PhotoStatus::Cancelled, "cancelled"}});
+                pick_.reset();
+                break;
+            case PortalFileChooser::State::Failed:
+                // A portal without a working chooser: the tools take over.
+                any = true;
+                if (!startTool(*pick_)) {
+                    due.push_back({std::move(pick_->callback),
+                                   PhotoResult{PhotoStatus::Unavailable, "the portal's chooser failed"}});
+                    pick_.reset();
+                }
+                break;
+            default: break;
+        }
+    } else if (pick_ && pick_->chooser && pick_->chooser->poll()) {
         std::unique_ptr<Pick> pick = std::move(pick_);
-        bool delivered = false;
         std::string chosen = pick->chooser->output();
         while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-        if (pick->chooser->exitCode() == 0 && !chosen.empty()) {
-            std::error_code ec;
-            std::string error;
-            if (!fs::is_regular_file(chosen, ec) || !isPhotoFile(chosen))
-                diagnose(config_.diagnostic, "album: not a JPEG or PNG photo: " + chosen);
-            else if (!copyFileWhole(chosen, pick->destination, &error))
-                diagnose(config_.diagnostic, "album: " + error);
-            else
-                delivered = true;
-        }
-        due.push_back([callback = std::move(pick->callback), delivered] {
-            if (callback) callback(delivered);
-        });
+        if (pick->chooser->exitCode() == 0 && !chosen.empty() && chosen.find('\n') == std::string::npos)
+            importPhoto(chosen, pick->request, std::move(pick->callback));
+        else
+            due.push_back({std::move(pick->callback), PhotoResult{PhotoStatus::Cancelled, "cancelled"}});
+        any = true;
     }
-    for (auto& deliver : due) deliver();
-    return !due.empty();
+    any = imports_.pump() || any;
+    for (auto& [callback, result] : due)
+        if (callback) callback(result);
+    return any || !due.empty();
 }
 
 } // namespace engine

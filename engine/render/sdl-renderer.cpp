@@ -190,6 +190,14 @@ std::unique_ptr<SdlRenderer> SdlRenderer::window(const ViewTransform& view, cons
         std::fprintf(stderr, "renderer: cannot open a window: %s\n", SDL_GetError());
         return nullptr;
     }
+    if (!options.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconPath.c_str())) {
+            SDL_SetWindowIcon(r->window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            std::fprintf(stderr, "renderer: no window icon at %s\n", options.iconPath.c_str());
+        }
+    }
     const auto accelerated = [&r] {
         return SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     };
@@ -228,7 +236,7 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     if (window_ && renderer_) SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight);
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
     if (pixelWidth == view_.pixelWidth && pixelHeight == view_.pixelHeight) return;
-    view_ = ViewTransform::fit(view_.contentWidth, view_.contentHeight, pixelWidth, pixelHeight);
+    view_ = view_.refit(pixelWidth, pixelHeight);
     if (fonts_) fonts_->setScale(view_.scale);
     if (window_) {
         if (!software_) {
@@ -241,6 +249,13 @@ void SdlRenderer::resize(int pixelWidth, int pixelHeight) {
     } else {
         makeOffscreenTarget(pixelWidth, pixelHeight);
     }
+}
+
+bool SdlRenderer::toggleFullscreen() {
+    if (!window_) return false;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    // the size change that follows refits the screen
+    return SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {

@@ -33,6 +33,7 @@ public:
 
     const ViewTransform& view() const override { return view_; }
     void resize(int pixelWidth, int pixelHeight) override;
+    bool toggleFullscreen() override;
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }

@@ -41,6 +41,7 @@ public:
     void suspend() { input_->suspend(); }
     void resume() { input_->resume(); }
     void lowMemory() { input_->lowMemory(); }
+    void drop(const std::string& path) { input_->drop(path); }
 
     std::vector<AlertInfo> pendingAlerts() const { return runtime_->alerts().pending(); }
     bool answer(int buttonIndex);  // 1-based, then one frame

@@ -1,6 +1,8 @@
 #include "engine/testing/input-player.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace engine {
 
@@ -65,6 +67,19 @@ void InputPlayer::resume() {
 
 void InputPlayer::lowMemory() {
     runtime_.input().push(InputEvent::lowMemory());
+    frame();
+}
+
+void InputPlayer::drop(const std::string& path) {
+    runtime_.input().push(InputEvent::fileDrop(path));
+    frame();
+    // A dropped picture is converted on a worker, in real time: the manual clock waits for
+    // it (10 s at most), so whatever comes after the drop sees what it brought.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (runtime_.pumpsBusy() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        runtime_.step();
+    }
     frame();
 }
 

@@ -28,6 +28,7 @@ public:
     void suspend();
     void resume();
     void lowMemory();
+    void drop(const std::string& path);  // a file dropped on the window
     // Frames until no scene change waits or runs, at most `maxFrames`.
     void settleScenes(int maxFrames = 2000);
 

@@ -22,6 +22,7 @@ constexpr Verb kVerbs[] = {
     {"tap", 2, 2, 2},     {"drag", 4, 5, 5},    {"key", 1, 1, 0},       {"wheel", 3, 3, 3},     {"suspend", 0, 0, 0},
     {"resume", 0, 0, 0},  {"lowmemory", 0, 0, 0}, {"alert", 1, 1, 1},   {"goto", 1, 1000, 0},
     {"shot", 1, 1, 0},    {"dump", 1, 1, 0},    {"quit", 0, 0, 0},      {"resize", 2, 2, 2},
+    {"drop", 1, 1, 0},
 };
 
 bool toNumber(const std::string& s, float& out) {
@@ -107,6 +108,7 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
         runtime_.input().push(InputEvent::windowEvent(WindowEventType::Resized, int(v[0]), int(v[1])));
         player_.frame();
     }
+    else if (c.verb == "drop") player_.drop(c.words[0]);
     else if (c.verb == "alert") {
         const auto pending = runtime_.alerts().pending();
         if (pending.empty()) return "no alert is pending";

@@ -4,6 +4,7 @@
 //   key back|menu|NAME | wheel X Y STEPS (positive: away from the user) | suspend | resume
 //   | lowmemory | alert N (button N, from 1)
 //   goto SCENE [key=value ...] | shot FILE.png | dump FILE.json | quit
+//   drop FILE (a file dropped on the window; waits for the picture it brings)
 // "#" starts a comment. Coordinates are content units. Input goes through the runtime's
 // input queue, as SDL's does. A script file is checked whole before it runs; a bad line,
 // or a command that cannot be carried out, stops it with the line number (exit code 2).

@@ -9,6 +9,8 @@ std::shared_ptr<TextButton> TextButton::create(const WidgetContext& ctx, TextBut
     b->options_ = std::move(options);
     b->back_ = std::make_shared<RoundedRect>(b->options_.width, b->options_.height, b->options_.cornerRadius);
     b->back_->fill = b->options_.fill;
+    b->back_->stroke = b->options_.outline;
+    b->back_->strokeWidth = b->options_.outlineWidth;
     b->insert(b->back_);
     b->text_ = std::make_shared<Text>(b->options_.label, b->options_.labelStyle, ctx.metrics);
     b->insert(b->text_);

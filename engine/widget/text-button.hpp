@@ -15,6 +15,8 @@ struct TextButtonOptions {
     TextStyle labelStyle{"", false, 18, {255, 255, 255, 255}, 0, TextAlign::Center};
     Color labelOverColor{255, 255, 255, 200};
     Color fill{60, 60, 70, 230}, overFill{110, 110, 130, 240};
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0;
     std::function<void(const TouchEvent&)> onPress, onRelease;
 };
 

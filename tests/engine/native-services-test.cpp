@@ -9,6 +9,9 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "engine/native/native-doubles.hpp"
 #include "engine/native/native-services.hpp"
 #include "engine/native/process.hpp"
@@ -19,6 +22,23 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kJpeg = std::string("\xff\xd8\xff\xe0", 4) + "jpeg body";
+
+// A real JPEG picture of the given size.
+void writeJpeg(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 80, 40));
+    ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+std::pair<int, int> pictureSize(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return {0, 0};
+    const std::pair<int, int> size{s->w, s->h};
+    SDL_FreeSurface(s);
+    return size;
+}
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "png body";
 
 // A scratch directory with a bin/ of fake desktop tools: each records its argv
@@ -29,7 +49,7 @@ struct Desktop {
         std::string pattern = (fs::temp_directory_path() / "native-test-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
         fs::create_directories(dir / "bin");
-        write("photo.jpg", kJpeg);
+        writeJpeg(path("photo.jpg"), 64, 48);
         write("notes.txt", "not a photo");
     }
     ~Desktop() {
@@ -87,6 +107,7 @@ NativeServices desktopServices(const Desktop& desktop) {
     config.searchPath = desktop.bin();
     config.homeDirectory = desktop.path("home");
     config.deviceDirectory = desktop.path("dev");
+    config.busAddress = "none";  // the machine's own desktop portal stays out of it
     return makeDesktopNativeServices(config);
 }
 
@@ -161,11 +182,11 @@ TEST(NativeDesktop, PhotoChooserDeliversOnlyRealPhotosThroughPump) {
     NativeServices services = desktopServices(desktop);
     EXPECT_FALSE(services.photos->hasAlbum());
 
-    struct Case { const char* script; bool delivered; };
+    struct Case { const char* script; PhotoStatus status; };
     const Case cases[] = {
-        {"printf '%s\\n' '" "PHOTO" "'", true},  // chosen photo
-        {"exit 1", false},                            // cancelled
-        {"printf '%s\\n' '" "TEXT" "'", false},   // a file that is no photo
+        {"printf '%s\\n' '" "PHOTO" "'", PhotoStatus::Delivered},  // chosen photo
+        {"exit 1", PhotoStatus::Cancelled},
+        {"printf '%s\\n' '" "TEXT" "'", PhotoStatus::NotAPicture},
     };
     for (const Case& c : cases) {
         std::string script = c.script;
@@ -177,24 +198,28 @@ TEST(NativeDesktop, PhotoChooserDeliversOnlyRealPhotosThroughPump) {
         const std::string destination = desktop.path("camerashot.jpg");
         fs::remove(destination);
         int calls = 0;
-        bool delivered = false;
-        services.photos->pickPhoto(destination, [&](bool ok) { ++calls, delivered = ok; });
+        PhotoStatus status = PhotoStatus::Failed;
+        services.photos->pickPhoto({destination}, [&](const PhotoResult& r) { ++calls, status = r.status; });
         EXPECT_EQ(calls, 0);  // the chooser runs while the frame loop goes on
         ASSERT_TRUE(pumpUntil(services, [&] { return calls > 0; }));
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(delivered, c.delivered);
-        EXPECT_EQ(fs::exists(destination), c.delivered);
-        if (c.delivered) {
-            EXPECT_EQ(desktop.read("camerashot.jpg"), kJpeg);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(fs::exists(destination), c.status == PhotoStatus::Delivered);
+        if (c.status == PhotoStatus::Delivered) {
+            EXPECT_EQ(pictureSize(destination), (std::pair{64, 48}));
         }
     }
-    EXPECT_EQ(desktop.argsOf("zenity")[0], "--file-selection");
+    const std::vector<std::string> argv = desktop.argsOf("zenity");
+    EXPECT_EQ(argv[0], "--file-selection");
+    // every picture type the decoder reads is offered
+    EXPECT_NE(argv.back().find("*.webp"), std::string::npos);
+    EXPECT_NE(argv.back().find("*.tiff"), std::string::npos);
 
     // A second pick while the chooser is open fails without disturbing the first.
     desktop.tool("zenity", "sleep 0.2; printf '%s\\n' '" + desktop.path("photo.jpg") + "'");
     std::vector<bool> results;
-    services.photos->pickPhoto(desktop.path("a.jpg"), [&](bool ok) { results.push_back(ok); });
-    services.photos->pickPhoto(desktop.path("b.jpg"), [&](bool ok) { results.push_back(ok); });
+    services.photos->pickPhoto({desktop.path("a.jpg")}, [&](const PhotoResult& r) { results.push_back(r.delivered()); });
+    services.photos->pickPhoto({desktop.path("b.jpg")}, [&](const PhotoResult& r) { results.push_back(r.delivered()); });
     ASSERT_TRUE(pumpUntil(services, [&] { return results.size() == 2; }));
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
     EXPECT_TRUE(fs::exists(desktop.path("a.jpg")));
@@ -226,7 +251,7 @@ TEST(NativeDesktop, SavingToTheAlbumNeverOverwrites) {
     EXPECT_FALSE(services.photos->saveToAlbum(desktop.path("nothing.jpg")).ok);
 }
 
-TEST(NativeDesktop, CameraPresenceAndCaptureFailsOnPump) {
+TEST(NativeDesktop, CameraPresenceAndACaptureFromNoCaptureDeviceFails) {
     Desktop desktop;
     NativeServices services = desktopServices(desktop);
     EXPECT_FALSE(services.camera->hasCamera());
@@ -236,15 +261,17 @@ TEST(NativeDesktop, CameraPresenceAndCaptureFailsOnPump) {
     desktop.write("dev/video0", "");
     EXPECT_TRUE(services.camera->hasCamera());
 
+    // a plain file in the device's place is no capture device
     int calls = 0;
-    services.camera->capture(desktop.path("shot.jpg"), [&](bool ok) {
+    services.camera->capture({desktop.path("shot.jpg")}, [&](const PhotoResult& r) {
         ++calls;
-        EXPECT_FALSE(ok);
+        EXPECT_EQ(r.status, PhotoStatus::Failed) << r.detail;
     });
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(services.pump());
+    ASSERT_TRUE(pumpUntil(services, [&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(services.camera->pump());
+    EXPECT_FALSE(fs::exists(desktop.path("shot.jpg")));
 }
 
 TEST(NativeDoubles, RecordRequestsAndDeliverTheGivenPhoto) {
@@ -256,15 +283,15 @@ TEST(NativeDoubles, RecordRequestsAndDeliverTheGivenPhoto) {
     camera.photoFile = "";  // the player backs out
 
     std::vector<bool> got;
-    album.pickPhoto(desktop.path("from-album.jpg"), [&](bool ok) { got.push_back(ok); });
-    camera.capture(desktop.path("from-camera.jpg"), [&](bool ok) { got.push_back(ok); });
+    album.pickPhoto({desktop.path("from-album.jpg")}, [&](const PhotoResult& r) { got.push_back(r.delivered()); });
+    camera.capture({desktop.path("from-camera.jpg")}, [&](const PhotoResult& r) { got.push_back(r.delivered()); });
     EXPECT_TRUE(got.empty());
-    EXPECT_TRUE(album.pump());
-    EXPECT_TRUE(camera.pump());
-    EXPECT_EQ(got, (std::vector<bool>{true, false}));
-    EXPECT_EQ(desktop.read("from-album.jpg"), kJpeg);
+    for (int i = 0; i < 2; ++i) album.pump(), camera.pump();
+    EXPECT_EQ(got, (std::vector<bool>{false, true}));  // the cancel needs no conversion
+    EXPECT_EQ(pictureSize(desktop.path("from-album.jpg")), (std::pair{64, 48}));
     EXPECT_FALSE(fs::exists(desktop.path("from-camera.jpg")));
-    EXPECT_EQ(camera.requestedDestinations, std::vector<std::string>{desktop.path("from-camera.jpg")});
+    ASSERT_EQ(camera.requests.size(), 1u);
+    EXPECT_EQ(camera.requests[0].destination, desktop.path("from-camera.jpg"));
 
     EXPECT_TRUE(album.saveToAlbum(desktop.path("photo.jpg")).ok);
     EXPECT_EQ(album.saved.size(), 1u);
@@ -301,4 +328,30 @@ TEST(NativeProcess, FindsToolsOnlyOnTheGivenPath) {
     ASSERT_TRUE(child->wait(5000));
     EXPECT_EQ(child->exitCode(), 3);
     EXPECT_EQ(child->output(), "hello\n");
+}
+
+TEST(PhotoImport, AJpegIsCompleteOnlyWhenItsScanReachesItsEnd) {
+    Desktop desktop;
+    writeJpeg(desktop.path("whole.jpg"), 200, 150);
+    const std::string whole = desktop.read("whole.jpg");
+    // an EXIF block carrying a thumbnail with scan and end markers of its own
+    const std::string thumbnail = std::string("Exif\0\0", 6) + std::string("\xff\xd8\xff\xda\x00\x02\xff\xd9", 8);
+    const std::string app1 = std::string("\xff\xe1", 2) + char((thumbnail.size() + 2) >> 8) +
+                             char((thumbnail.size() + 2) & 0xff) + thumbnail;
+    const std::string withThumbnail = whole.substr(0, 2) + app1 + whole.substr(2);
+    const std::pair<std::string, bool> cases[] = {
+        {whole, true},
+        {whole.substr(0, whole.size() * 2 / 3), false},
+        {withThumbnail, true},
+        {withThumbnail.substr(0, withThumbnail.size() * 2 / 3), false},
+        // a camera's trailer after the end (a motion photo's video) is not the picture's
+        {whole + std::string("\xff\xda\x12\x34 video", 10), true},
+        {whole.substr(0, 2), false},
+    };
+    int n = 0;
+    for (const auto& [bytes, complete] : cases) {
+        const std::string name = "case" + std::to_string(n++) + ".jpg";
+        desktop.write(name, bytes);
+        EXPECT_EQ(jpegIsComplete(desktop.path(name)), complete) << name;
+    }
 }

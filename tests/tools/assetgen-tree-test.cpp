@@ -136,11 +136,20 @@ TEST(AssetgenTree, CreditsAndBundleListsAreConsistent) {
         EXPECT_TRUE(c.value("title", "").size() > 0);
         EXPECT_TRUE(c.value("author", "").size() > 0);
     }
-    // The server's list and the packaged copy agree, and every file they name is served.
+    // The packaged copy is the start of the server's list, which offers at least four
+    // bundles (one with a blank in its name); every file they name is served.
     const auto served = readJson(kContent + "/imagelist.txt");
+    const auto packaged = readJson(kRes + "/downloadables.ini");
     ASSERT_TRUE(served.is_array());
-    EXPECT_EQ(served, readJson(kRes + "/downloadables.ini"));
-    for (const auto& bundle : served) {
+    ASSERT_TRUE(packaged.is_array());
+    EXPECT_GE(served.size(), 4u);
+    ASSERT_LT(packaged.size(), served.size());
+    for (std::size_t i = 0; i < packaged.size(); ++i) EXPECT_EQ(packaged[i], served[i]);
+    EXPECT_TRUE(std::any_of(served.begin(), served.end(), [](const auto& b) {
+        return std::string(b.at("category")).find(' ') != std::string::npos;
+    }));
+    for (std::size_t index = 0; index < served.size(); ++index) {
+        const auto& bundle = served[index];
         const std::string cat = bundle.at("category");
         std::string server = cat;
         std::replace(server.begin(), server.end(), ' ', '_');
@@ -155,6 +164,8 @@ TEST(AssetgenTree, CreditsAndBundleListsAreConsistent) {
         }
         EXPECT_GT(imageSize(kContent + "/" + server + "_lock.png").w, 0) << cat;
         EXPECT_GT(imageSize(kContent + "/" + server + ".png").w, 0) << cat;
-        expectImage(kRes + "/images/downloadables/" + cat + "_lock.png", 480, 270);
+        // Only the packaged bundles bring their lock images along.
+        if (index < packaged.size()) expectImage(kRes + "/images/downloadables/" + cat + "_lock.png", 480, 270);
+        else EXPECT_FALSE(std::filesystem::exists(kRes + "/images/downloadables/" + cat + "_lock.png")) << cat;
     }
 }

@@ -32,6 +32,8 @@ std::string pictureTitle(const std::string& category, int variant) {
         {"Urban", {"City Lights", "Downtown Day", "Bridge at Sunset", "Snowy Old Town", "Neon Rain"}},
         {"Christmas", {"Silent Night", "Village Lights", "Frosty Evening", "Starry Eve", "Snowfall"}},
         {"Sea Life", {"Coral Garden", "Turtle Bay", "Jelly Drift", "Deep Blue", "Reef Parade"}},
+        {"Hot Air Balloons", {"Morning Lift-Off", "Over the Fields", "Golden Hour", "Fair Weather Fleet", "Evening Drift"}},
+        {"Fireworks", {"Harbour Lights", "Midnight Bloom", "Festival Night", "Skyline Sparks", "Grand Finale"}},
     };
     const auto it = titles.find(category);
     if (it == titles.end() || variant < 0 || variant >= int(it->second.size())) return category;
@@ -39,8 +41,10 @@ std::string pictureTitle(const std::string& category, int variant) {
 }
 
 const std::vector<Bundle>& sampleBundles() {
-    // "Sea Life" carries a blank on purpose: the server name turns it into "_".
-    static const std::vector<Bundle> bundles = {{"Sea Life"}, {"Christmas"}};
+    // "Sea Life" and "Hot Air Balloons" carry blanks on purpose: the server names turn them
+    // into "_". The last two are only on the server: the game learns of them from its list.
+    static const std::vector<Bundle> bundles = {
+        {"Sea Life", true}, {"Christmas", true}, {"Hot Air Balloons", false}, {"Fireworks", false}};
     return bundles;
 }
 
@@ -52,9 +56,10 @@ std::string serverName(std::string s) {
     return s;
 }
 
-nlohmann::json bundleList() {
+nlohmann::json bundleList(bool packagedOnly) {
     nlohmann::json list = nlohmann::json::array();
     for (const Bundle& b : sampleBundles()) {
+        if (packagedOnly && !b.packaged) continue;
         nlohmann::json images = nlohmann::json::array();
         for (int i = 0; i < 5; ++i)
             images.push_back({{"title", b.category + two(i + 1)}, {"description", pictureTitle(b.category, i) + " by " + kAuthor}});
@@ -152,17 +157,18 @@ void addContentJobs(const std::string& res, const std::string& content, JobList&
     // The content server's base address ends in "/tilsora": the files live below that folder.
     const std::string base = content + "/tilsora";
     jobs.push_back({"imagelist.txt", [=] {
-                        const std::string text = bundleList().dump(2) + "\n";
                         // The packaged copy of the list is the "downloadables" group's file.
-                        return writeText(base + "/imagelist.txt", text) && writeText(res + "/downloadables.ini", text);
+                        return writeText(base + "/imagelist.txt", bundleList(false).dump(2) + "\n") &&
+                               writeText(res + "/downloadables.ini", bundleList(true).dump(2) + "\n");
                     }, 1});
     for (const Bundle& b : sampleBundles()) {
         const std::string cat = b.category, server = serverName(cat);
         for (int i = 0; i < 5; ++i)
             jobs.push_back({"bundle " + cat + two(i + 1), [=] { return writePicturePair(cat, i, base, server + two(i + 1)); }, 10});
+        const bool packaged = b.packaged;
         jobs.push_back({"lock " + cat, [=] {
                             return writeLock(cat, base + "/" + server + "_lock.png") &&
-                                   writeLock(cat, res + "/images/downloadables/" + cat + "_lock.png");
+                                   (!packaged || writeLock(cat, res + "/images/downloadables/" + cat + "_lock.png"));
                         }, 3});
         jobs.push_back({"preview " + cat, [=] { return writePreview(cat, base + "/" + server + ".png"); }, 3});
     }

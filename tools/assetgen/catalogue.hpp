@@ -13,6 +13,7 @@ inline constexpr const char* kAuthor = "Tilsora Studio";
 
 struct Bundle {
     std::string category;
+    bool packaged;  // in the game's packaged list, its lock image in the resources
 };
 const std::vector<Bundle>& sampleBundles();
 

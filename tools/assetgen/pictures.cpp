@@ -26,6 +26,8 @@ bool drawScene(const std::string& category, int variant, Canvas& c) {
     else if (category == "Urban") drawUrban(c, rng, variant);
     else if (category == "Christmas") drawChristmas(c, rng, variant);
     else if (category == "Sea Life") drawSeaLife(c, rng, variant);
+    else if (category == "Hot Air Balloons") drawBalloons(c, rng, variant);
+    else if (category == "Fireworks") drawFireworks(c, rng, variant);
     else return false;
     // Fine grain and soft mottling: no cell of the hardest cut is ever a flat colour.
     c.grain(0.035, 0.06, uint32_t(variant * 131 + category.size() * 17));

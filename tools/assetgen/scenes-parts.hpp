@@ -15,5 +15,7 @@ void drawCars(Canvas& c, Rng& rng, int variant);
 void drawUrban(Canvas& c, Rng& rng, int variant);
 void drawUniverse(Canvas& c, Rng& rng, int variant);
 void drawMusic(Canvas& c, Rng& rng, int variant);
+void drawBalloons(Canvas& c, Rng& rng, int variant);
+void drawFireworks(Canvas& c, Rng& rng, int variant);
 
 }  // namespace assetgen
