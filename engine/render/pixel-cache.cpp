@@ -240,13 +240,15 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
-    // An image drawn at another size each frame (grown or shrunk by a transition) is stretched
-    // as it is drawn: a copy kept at a size shown once would only be made and let go again.
-    const bool sameSize = e.scaledWidth == w && e.scaledHeight == h;
-    e.scaledWidth = w;
-    e.scaledHeight = h;
     if (it == scaledCaches_.end()) {
-        if (!rasterise_ || !sameSize) return false;
+        if (!rasterise_) return false;
+        // An image drawn at another size each frame (grown or shrunk by a transition) keeps
+        // only its copy at the latest size: the one it made before goes, unless another image
+        // drew it this frame.
+        if (e.scaledWidth > 0) {
+            const auto before = scaledCaches_.find(std::make_tuple(path, e.scaledWidth, e.scaledHeight));
+            if (before != scaledCaches_.end() && before->second.lastUsed < frameNumber_) scaledCaches_.erase(before);
+        }
         SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -275,6 +277,8 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     }
     ScaledCache& cache = it->second;
     cache.lastUsed = frameNumber_;
+    e.scaledWidth = w;
+    e.scaledHeight = h;
     triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
     if (!rasterise_) return true;
     clipNext(nullptr, nullptr);
