@@ -122,7 +122,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
             cache.opaqueTiles = std::move(tiles->opaque);
             cache.blendedTiles = std::move(tiles->blended);
         }
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         target_ = savedTarget;
         cache.signature = f.h;
         ++const_cast<CachedGroup&>(group).cacheRenders;

@@ -194,7 +194,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
         std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         if (!tiles) {
             SDL_DestroyTexture(target);
             return false;
@@ -260,7 +260,7 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
         std::optional<PixelTiles> tiles;
         if (!opaque) tiles = targetTiles(renderer_, w, h, true);
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         if (!opaque && !tiles) {
             SDL_DestroyTexture(target);
             return false;

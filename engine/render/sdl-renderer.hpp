@@ -70,6 +70,9 @@ private:
     bool makeFrameTexture();
     void makeCaches();
     void dropScratch();
+    // Sets the render target back after drawing into another; in a pass (or `inPass`), the
+    // scratch is drawn into at the frame's coordinates.
+    void restoreTarget(SDL_Texture* target, bool inPass = false);
 
     // Records every object that will be drawn, with what decides its pixels.
     void collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
@@ -213,7 +216,9 @@ private:
     PixelRect pass_;                   // that area
     Bounds passBounds_;
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
-    SDL_Texture* scratch_ = nullptr;   // software renderer: the frame's size, drawn areas only
+    SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
+    int scratchWidth_ = 0, scratchHeight_ = 0;
+    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner this frame
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
