@@ -149,6 +149,8 @@ private:
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
     };
     void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
+    // Looks up (and so makes) the textures of the visible pictures in a subtree.
+    void texturesOf(const DisplayObject& o);
     void trimGroupCaches();
     // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
