@@ -2,9 +2,14 @@
 
 #include <charconv>
 
+#include "engine/system/json-limits.hpp"
+
 namespace tilsora {
 
 namespace {
+
+// 9999-12-31 23:59:59 UTC.
+constexpr long long kLastEpochSecond = 253402300799LL;
 
 bool parseInt(const std::string& text, long long& out) {
     const char* end = text.data() + text.size();
@@ -41,6 +46,8 @@ std::string usageText() {
            "                            folder with a window, the data directory headless)\n"
            "  --screen WxH              physical screen size in pixels (the window); default: the\n"
            "                            window's size when the game last closed, or 1280x720\n"
+           "  --caches-dir DIR          where the game keeps what it may lose (analytics queues)\n"
+           "  --analytics-config FILE   where analytics is sent, with its keys (default: the shipped analytics.ini)\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
            "  --environment ENV         device or simulator\n"
@@ -81,6 +88,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--exit-after-first-frame") {
             o.exitAfterFirstFrame = true;
+        } else if (a == "--caches-dir" || a == "--analytics-config") {
+            if (!value(v) || v.empty()) return fail(a + ": needs a value");
+            (a == "--caches-dir" ? o.cachesDir : o.analyticsConfig) = v;
         } else if (a == "--data-dir" || a == "--resources-dir" || a == "--album-dir" || a == "--device-model" ||
                    a == "--platform-name" || a == "--app-version" || a == "--language" ||
                    a == "--store" || a == "--content-server" || a == "--script") {
@@ -112,7 +122,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             o.probeHost = v;
         } else if (a == "--epoch") {
             long long s = 0;
-            if (!value(v) || !parseInt(v, s) || s < 0) return fail("--epoch: expected whole seconds since 1970");
+            // Dates from 1970 to the end of 9999: a clock past that has no date to show.
+            if (!value(v) || !parseInt(v, s) || s < 0 || s > kLastEpochSecond)
+                return fail("--epoch: expected whole seconds from 0 (1970) to " + std::to_string(kLastEpochSecond) +
+                            " (the end of 9999)");
             o.epoch = s;
         } else if (a == "--goto") {
             if (!value(v) || v.empty()) return fail("--goto: needs a scene name");
@@ -121,6 +134,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 const std::string& kv = args[++i];
                 const auto eq = kv.find('=');
                 if (eq == std::string::npos || eq == 0) return fail("--goto: expected key=value, got '" + kv + "'");
+                if (!engine::jsonNestingWithin(kv))
+                    return fail("--goto: parameter " + kv.substr(0, eq) + " is nested more than " +
+                                std::to_string(engine::kJsonNestingLimit) + " levels deep");
                 o.gotoParams[kv.substr(0, eq)] = kv.substr(eq + 1);
             }
         } else {

@@ -12,6 +12,8 @@ struct CommandLine {
     std::string dataDir;        // documents directory; empty: the desktop default
     std::string resourcesDir;   // shipped resources; empty: beside the executable
     std::string albumDir;       // saved pictures; empty: see usageText
+    std::string cachesDir;      // caches (the analytics queues); empty: the desktop default
+    std::string analyticsConfig;  // the analytics configuration file; empty: the shipped one
     int screenWidth = 1280, screenHeight = 720;  // physical pixels (the window)
     bool screenGiven = false;   // --screen was given (else a window takes its last size)
     std::string deviceModel = "Desktop";

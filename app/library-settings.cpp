@@ -1,19 +1,24 @@
 #include "app/library-settings.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include "engine/system/json-limits.hpp"
 
 namespace tilsora {
 
@@ -24,6 +29,11 @@ namespace {
 constexpr const char* kScores = "scores";
 constexpr const char* kParamsInvalid = "error: # of params invalid";
 constexpr const char* kCustomPrefix = "My Custom Puzzles";
+constexpr const char* kUnreadableKey = "General_FileUnreadable";
+constexpr const char* kUnreadableMessage =
+    "A file of this game could not be read. The game goes on, but what changes now will not be kept.";
+// Temporary files are "<group>.ini.tmp-" and six random characters.
+constexpr const char* kTempInfix = ".ini.tmp-";
 constexpr const char* kCorruptedMessage =
     "Oops... a file in this game was corrupted. The file will be recreated but some info might be "
     "lost (eg. virtual coins). If that happens please contact us so we can make it up.";
@@ -89,6 +99,35 @@ void appendNumber(std::string& out, Number n) {
 }
 
 }  // namespace
+
+std::optional<long long> storedWhole(const json& value, long long lo, long long hi) {
+    switch (value.type()) {
+        case json::value_t::number_integer: {
+            const auto v = value.get<json::number_integer_t>();
+            if (v < lo || v > hi) return std::nullopt;
+            return v;
+        }
+        case json::value_t::number_unsigned: {
+            const auto v = value.get<json::number_unsigned_t>();
+            if (hi < 0 || v > static_cast<json::number_unsigned_t>(hi) || (lo > 0 && v < static_cast<json::number_unsigned_t>(lo)))
+                return std::nullopt;
+            return static_cast<long long>(v);
+        }
+        case json::value_t::number_float: {
+            const double v = std::trunc(value.get<double>());
+            // Compared as doubles before any conversion: a value beyond long long has none.
+            if (!std::isfinite(v) || v < double(lo) || v > double(hi) || std::fabs(v) >= 9.2e18) return std::nullopt;
+            return static_cast<long long>(v);
+        }
+        default: return std::nullopt;
+    }
+}
+
+long long saturatingAdd(long long a, long long b, long long lo, long long hi) {
+    long long sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) sum = b > 0 ? hi : lo;
+    return std::clamp(sum, lo, hi);
+}
 
 void appendJsonText(std::string& out, const json& value) {
     switch (value.type()) {
@@ -183,7 +222,8 @@ Settings::Settings(fs::path documentsDir, fs::path resourcesDir, Hooks hooks)
     : documentsDir_(std::move(documentsDir)),
       resourcesDir_(std::move(resourcesDir)),
       hooks_(std::move(hooks)),
-      print_(newPrint(12)) {}
+      print_(newPrint(12)),
+      tempNames_(std::random_device{}() ^ std::uint32_t(::getpid())) {}
 
 Settings::~Settings() = default;
 Settings::Settings(Settings&&) noexcept = default;
@@ -191,27 +231,106 @@ Settings& Settings::operator=(Settings&&) noexcept = default;
 
 fs::path Settings::fileFor(const std::string& group) const { return documentsDir_ / (group + ".ini"); }
 
-Settings::Cached Settings::readFile(const fs::path& file) const {
+// A group file is read only when it is a regular file of a sensible size: a FIFO would
+// block start-up, a link to a device would read without end. Those, like text that is not
+// a group or is nested past the limit, make a corrupted group. A file that is there but
+// cannot be read (no permission, an I/O error) is another matter: its records may be
+// fine, so the group lives in memory and the file is left alone.
+Settings::Cached Settings::readFile(const fs::path& file) {
     Cached result;
     result.value = json::object();
     result.loaded = true;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return result;  // no file: an empty group, silently
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        print_("settings: cannot open", file.string());
+    auto corrupted = [&](const char* why) {
+        result.corrupted = true;
+        print_("settings: corrupted group file", file.string(), why);
+        return result;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;  // no file: an empty group, silently
+        if (errno == ENXIO) return corrupted("(not a regular file)");  // a socket
+        result.unreadable = true;
+        noticeUnreadable(file, std::strerror(errno));
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    json parsed = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.unreadable = true;
+        noticeUnreadable(file, std::strerror(errno));
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) return corrupted("(not a regular file)");
+    if (st.st_size > kMaxGroupFileBytes) return corrupted("(too large)");
+    std::string text;
+    text.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            // The file grew since it was measured: read on, up to the cap.
+            if (text.size() > std::size_t(kMaxGroupFileBytes)) return corrupted("(too large)");
+            text.resize(text.size() + 4096);
+        }
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.unreadable = true;
+            noticeUnreadable(file, std::strerror(errno));
+            return result;
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    text.resize(got);
+    if (!engine::jsonNestingWithin(text)) return corrupted("(nested too deeply)");
+    json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_object() || parsed.is_array()) {
         result.value = std::move(parsed);
-    } else {
-        result.corrupted = true;
-        print_("settings: corrupted group file", file.string());
+        return result;
     }
-    return result;
+    return corrupted("");
+}
+
+void Settings::noticeUnreadable(const fs::path& file, const std::string& why) {
+    print_("settings: cannot read group file, keeping it as it is and the group in memory", file.string(), why);
+    if (noticeGiven_) return;
+    noticePending_ = true;
+    if (!holdNotices_) releaseNotices();
+}
+
+void Settings::releaseNotices() {
+    holdNotices_ = false;
+    if (!noticePending_ || noticeGiven_) return;
+    noticePending_ = false;
+    noticeGiven_ = true;
+    std::string message = hooks_.text ? hooks_.text(kUnreadableKey) : std::string();
+    if (message.empty()) message = kUnreadableMessage;
+    if (hooks_.showAlert) hooks_.showAlert(hooks_.gameName, message, {"Ok"});
+}
+
+std::vector<std::string> Settings::unreadableGroups() const {
+    std::vector<std::string> names;
+    for (const auto& [name, c] : cache_)
+        if (c.unreadable) names.push_back(name);
+    return names;
+}
+
+int Settings::removeStaleTemporaries() {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(documentsDir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto mark = name.rfind(kTempInfix);
+        // "<group>.ini.tmp-XXXXXX", and only a plain file
+        if (mark == std::string::npos || mark == 0 || name.size() != mark + std::strlen(kTempInfix) + 6) continue;
+        std::error_code sec;
+        if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 Settings::Cached& Settings::ensureLoaded(const std::string& group) {
@@ -225,7 +344,7 @@ Settings::Cached& Settings::ensureLoaded(const std::string& group) {
 Settings::Cached& Settings::reread(const std::string& group) {
     auto it = cache_.find(group);
     // A change that could not be written is still the game's state for this run.
-    if (it != cache_.end() && it->second.loaded && it->second.unsaved) return it->second;
+    if (it != cache_.end() && it->second.loaded && (it->second.unsaved || it->second.unreadable)) return it->second;
     cache_.erase(group);
     return ensureLoaded(group);
 }
@@ -323,6 +442,7 @@ void Settings::free(const std::string& group) { cache_.erase(group); }
 json Settings::load(const std::string& group, bool fromResources) {
     if (!validGroupName(group)) return json::object();
     Cached c = readFile((fromResources ? resourcesDir_ : documentsDir_) / (group + ".ini"));
+    if (fromResources) c.unreadable = false;  // the shipped copy is never written anyway
     cache_[group] = c;
     return c.value;
 }
@@ -371,6 +491,21 @@ void Settings::removeScores(const std::string& image) {
     setGroup(kScores, std::move(kept));
 }
 
+// O_CREAT|O_EXCL|O_NOFOLLOW, as mkstemp does, but with the mode a group file has always
+// had (mkstemp makes a private file whatever the umask says).
+int Settings::createTemporary(const std::string& group, std::string& path) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = (documentsDir_ / (group + kTempInfix)).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem;
+        for (int i = 0; i < 6; ++i) path += kLetters[tempNames_() % (sizeof kLetters - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // The group file is replaced, never rewritten in place: the new text goes to a temporary
 // file beside it and is renamed over the old one, so a crash or a full disk leaves either
 // the old group or the new one, never a damaged or empty file.
@@ -388,15 +523,43 @@ bool Settings::writeFile(const std::string& group, const json& value) {
     appendJsonText(text_, value);
 
     const fs::path target = fileFor(group);
-    const fs::path temp = documentsDir_ / (group + ".ini.tmp");
-    auto openTemp = [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); };
-    int fd = openTemp();
+    // A group file that could not be read is never replaced: its records may still be
+    // there. Changes stay in memory for this run.
+    if (c.unreadable) {
+        ++writeFailures_;
+        c.unsaved = true;
+        return false;
+    }
+    // The file about to be replaced (none on a group's first write), released below. It is
+    // opened before anything is written, so a file this run never read (a whole group set
+    // at once) is left alone when it cannot be read either. O_NONBLOCK: a FIFO would wait.
+    int replaced = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (replaced < 0 && errno != ENOENT && errno != ENOTDIR && errno != ENXIO) {
+        const int err = errno;
+        c.unreadable = true;
+        noticeUnreadable(target, std::strerror(err));
+        return fail("read before replace", err);
+    }
+    auto keepReplaced = [&] {
+        if (replaced >= 0) ::close(replaced);
+        replaced = -1;
+    };
+
+    // A fresh file with a name of its own, created exclusively: nothing planted at a
+    // predictable name (a link out of the directory) is ever written through, and two
+    // writers never share one file.
+    std::string temp;
+    int fd = createTemporary(group, temp);
     if (fd < 0 && errno == ENOENT) {  // the documents directory is not there (yet, or any more)
         std::error_code ec;
         fs::create_directories(documentsDir_, ec);
-        fd = openTemp();
+        fd = createTemporary(group, temp);
     }
-    if (fd < 0) return fail("create", errno);
+    if (fd < 0) {
+        const int err = errno;
+        keepReplaced();
+        return fail("create", err);
+    }
     bool ok = writeAll(fd, text_);
     int err = ok ? 0 : errno;
     // No fsync: a crash of the game cannot tear a file that is renamed whole, and the
@@ -404,8 +567,6 @@ bool Settings::writeFile(const std::string& group, const json& value) {
     // itself, so a power cut leaves the old group or the new one. Syncing would cost
     // several milliseconds a write, on the one thread, for every setting the game keeps.
     if (::close(fd) != 0 && ok) ok = false, err = errno;
-    // The file about to be replaced (none on a group's first write), released below.
-    const int replaced = ok ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (replaced >= 0) {
         if (ok) {

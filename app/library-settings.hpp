@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ class Tutorial;
 // made faster for the plain keys and numbers that settings groups consist of.
 void appendJsonText(std::string& out, const json& value);
 
+// A whole number as stored in a group, or nothing when the value is not a finite number or
+// lies outside [lo, hi]: a damaged value reads as absent. Fractions are cut toward zero.
+std::optional<long long> storedWhole(const json& value, long long lo, long long hi);
+// a + b held within [lo, hi] rather than wrapping.
+long long saturatingAdd(long long a, long long b, long long lo, long long hi);
+
 class Settings {
 public:
     // What the store needs from the world above it, wired by start-up.
@@ -37,7 +44,12 @@ public:
         std::function<void(const std::string& title, const std::string& message,
                            const std::vector<std::string>& buttons)> showAlert;
         std::string gameName = "Tilsora";
+        // The text of a string key in the player's language, or "" when there is none yet.
+        std::function<std::string(const std::string& key)> text;
     };
+
+    // A group file larger than this is not a settings group (a group is a few kilobytes).
+    static constexpr long long kMaxGroupFileBytes = 16LL << 20;
 
     Settings(std::filesystem::path documentsDir, std::filesystem::path resourcesDir, Hooks hooks);
     // (A separate overload: a defaulted Hooks argument does not compile inside the class.)
@@ -85,6 +97,17 @@ public:
     // Group files that could not be replaced since the store was made (each one is also
     // reported on the diagnostic print); the previous file stays as it was.
     int writeFailures() const { return writeFailures_; }
+    // Groups whose file exists but could not be read this run (no permission, an I/O
+    // error): they live in memory only and their file is never replaced.
+    std::vector<std::string> unreadableGroups() const;
+    // Holds back the one notice about unreadable files until release (start-up holds it
+    // until the translator can word it in the player's language).
+    void holdNotices() { holdNotices_ = true; }
+    void releaseNotices();
+    // Removes temporary files a killed run left beside the group files (call only while
+    // holding the data directory's lock: another process's are in use).
+    int removeStaleTemporaries();
+
     // Where the store's diagnostic lines go (standard error unless told otherwise).
     void setPrintSink(Print::Sink sink) { print_ = Print(std::move(sink)); }
 
@@ -96,9 +119,12 @@ private:
         // The last write of this group failed: the cache is newer than the file, so
         // whole-group reads answer from the cache until a write succeeds.
         bool unsaved = false;
+        // The file is there but could not be read: it must never be replaced.
+        bool unreadable = false;
     };
     Cached& ensureLoaded(const std::string& group);
-    Cached readFile(const std::filesystem::path& file) const;
+    Cached readFile(const std::filesystem::path& file);
+    void noticeUnreadable(const std::filesystem::path& file, const std::string& why);
     bool writeFile(const std::string& group, const json& value);
 
     std::filesystem::path documentsDir_;
@@ -111,6 +137,9 @@ private:
     class Releaser;
     std::unique_ptr<Releaser> releaser_;
     std::string text_;  // reused buffer for a group's JSON text
+    std::minstd_rand tempNames_;  // the random part of temporary file names
+    int createTemporary(const std::string& group, std::string& path);
+    bool holdNotices_ = false, noticePending_ = false, noticeGiven_ = false;
 
     Cached& reread(const std::string& group);
     std::filesystem::path fileFor(const std::string& group) const;

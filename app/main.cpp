@@ -13,6 +13,7 @@
 #endif
 
 #include "app/library-settings.hpp"
+#include "app/data-directory-lock.hpp"
 #include "app/start-up.hpp"
 #include "app/window-size.hpp"
 #include "engine/render/image-decodes.hpp"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     sc.appName = "tilsora";
     sc.documentsDirectory = options.dataDir;
     sc.resourcesDirectory = resourcesDir;
+    sc.cachesDirectory = options.cachesDir;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;
@@ -126,6 +128,19 @@ int main(int argc, char** argv) {
     }
     auto system = std::make_unique<engine::SystemInfo>(sc);
     if (!system->ok()) std::fprintf(stderr, "tilsora: %s\n", system->error().c_str());
+
+    // One process per data directory, for the whole run: a second one says so and leaves
+    // before it writes anything.
+    const DataDirectoryLock dataLock(system->documentsDirectory());
+    if (dataLock.heldElsewhere()) {
+        const std::string message = alreadyRunningMessage(system->documentsDirectory(), system->language());
+        std::fprintf(stderr, "tilsora: %s\n", message.c_str());
+        if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tilsora", message.c_str(), nullptr);
+        system.reset();
+        SDL_Quit();
+        return 3;
+    }
+    if (!dataLock.error().empty()) std::fprintf(stderr, "tilsora: %s (going on without it)\n", dataLock.error().c_str());
     // A window opens at the size it had when the game last closed.
     if (!options.headless && !options.screenGiven && system->ok()) {
         Settings kept(system->documentsDirectory(), system->resourcesDirectory());
@@ -221,13 +236,7 @@ int main(int argc, char** argv) {
         if (options.script == "-") {
             result = driver.runInteractive(std::cin, std::cout);
         } else if (!options.script.empty()) {
-            std::ifstream in(options.script);
-            if (!in) {
-                std::fprintf(stderr, "tilsora: --script: cannot read '%s'\n", options.script.c_str());
-                result.exitCode = 2;
-            } else {
-                result = driver.runScript(in);
-            }
+            result = driver.runScriptFile(options.script);
         } else {
             // Nothing to play: run start-up's first frames and stop.
             engine::InputPlayer(*runtime, *manual).settleScenes();

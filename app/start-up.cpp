@@ -1,5 +1,7 @@
 #include "app/start-up.hpp"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -19,6 +21,7 @@
 #include "progress/library-money.hpp"
 #include "net/library-network.hpp"
 #include "progress/library-tutorial.hpp"
+#include "net/analytics-http-services.hpp"
 #include "net/qel-analytics.hpp"
 
 namespace tilsora {
@@ -123,6 +126,56 @@ void setUpNetwork(App& a, Settings& settings) {
                                           a.globals.gameName, probeHost);
 }
 
+// The analytics services: real ones on HTTP where the configuration names an address,
+// otherwise stand-ins that keep what they are given in memory and send nothing.
+struct AnalyticsServices {
+    std::shared_ptr<PrimaryAnalyticsService> primary;
+    std::shared_ptr<SecondaryAnalyticsService> secondary;
+    std::shared_ptr<HttpSecondaryService> gathering;  // the secondary on HTTP, when it is one
+};
+
+AnalyticsServices makeAnalyticsServices(App& a, const AnalyticsConfig& config) {
+    AnalyticsServices s;
+    auto options = [&](const std::string& url, const char* name) {
+        HttpServiceOptions o;
+        o.url = url;
+        o.queueDirectory = a.system->cachesDirectory() + "/analytics/" + name;
+        o.sender.gatherMs = config.gatherMs.value_or(o.sender.gatherMs);
+        o.sender.retryMinMs = config.retryMinMs.value_or(o.sender.retryMinMs);
+        o.sender.retryMaxMs = std::max(config.retryMaxMs.value_or(o.sender.retryMaxMs), o.sender.retryMinMs);
+        o.sender.batchItems = std::size_t(config.batchItems.value_or(int(o.sender.batchItems)));
+        engine::SystemInfo* system = a.system.get();
+        o.now = [system] { return system->epochSeconds(); };
+        // The worker's lines go to the same print; the print itself takes a whole line at once.
+        Print print = a.print;
+        o.diagnostic = [print](const std::string& line) { print(line); };
+        return o;
+    };
+    if (!config.primaryUrl.empty()) s.primary = std::make_shared<HttpPrimaryService>(options(config.primaryUrl, "primary"));
+    else s.primary = std::make_shared<RecordingAnalyticsService>();
+    if (!config.secondaryUrl.empty()) {
+        SecondaryHooks hooks;
+        engine::Runtime* runtime = &a.runtime;
+        hooks.currentScene = [runtime] { return runtime->scenes().currentName(); };
+        struct utsname os {};
+        const bool named = ::uname(&os) == 0;
+        hooks.systemInfo = {{"model", a.system->model()},
+                            {"platform", a.system->platformName()},
+                            {"environment", a.system->environment()},
+                            {"appVersion", a.system->appVersion()},
+                            {"os", named ? std::string(os.sysname) + " " + os.release : std::string()},
+                            {"language", a.system->language()},
+                            {"localeLanguage", a.system->localeLanguage()},
+                            {"screenWidth", a.system->screenWidth()},
+                            {"screenHeight", a.system->screenHeight()}};
+        s.gathering = std::make_shared<HttpSecondaryService>(options(config.secondaryUrl, "secondary"), hooks);
+        s.secondary = s.gathering;
+    } else {
+        s.secondary = std::make_shared<RecordingAnalyticsService>();
+    }
+    return s;
+}
+
 }  // namespace
 
 std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
@@ -202,8 +255,15 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
                                  const std::vector<std::string>& buttons) {
         runtime.alerts().show(title, message, buttons, nullptr);
     };
+    hooks.text = [&a](const std::string& key) {
+        return a.translator ? a.translator->getString(key) : std::string();
+    };
     a.settings = std::make_unique<Settings>(a.system->documentsDirectory(), a.system->resourcesDirectory(), hooks);
     Settings& settings = *a.settings;
+    // Temporary files of a run that was killed while writing (this process holds the
+    // directory now), and a notice of unreadable files waits for the player's language.
+    settings.removeStaleTemporaries();
+    settings.holdNotices();
     // 6. Device flags and the store page.
     a.globals.flags = classifyDevice(a.system->model(), storeLinksFrom(settings));
     // 7. Version history and the device description.
@@ -215,9 +275,15 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.device = describeDevice(a.system->environment(), a.system->platformName(), a.system->model(), pw, ph);
     // 8. The analytics facade, then the services attached to the store, in order.
     a.analyticsLog = std::make_shared<RecordingAnalyticsService>();
-    a.analytics = std::make_unique<Analytics>(readAnalyticsKeys(a.system->resourcesDirectory(), a.print),
-                                              a.version.current, std::make_shared<RecordingAnalyticsService>(),
-                                              std::make_shared<RecordingAnalyticsService>());
+    const AnalyticsConfig analyticsConfig = readAnalyticsConfig(
+        a.options.analyticsConfig.empty() ? fs::path(a.system->resourcesDirectory()) / "analytics.ini"
+                                          : fs::path(a.options.analyticsConfig),
+        a.print);
+    const AnalyticsServices services = makeAnalyticsServices(a, analyticsConfig);
+    // The simulator reports no version of its own.
+    const std::string reportedVersion = a.system->environment() == "simulator" ? "" : a.system->appVersion();
+    a.analytics = std::make_unique<Analytics>(analyticsConfig.keys, reportedVersion, services.primary,
+                                              services.secondary);
     RecordingAnalyticsService* log = a.analyticsLog.get();
     a.analytics->setObserver([log](const std::string& name, const json& params) { log->logEvent(name, params); });
     Translator::Hooks th;
@@ -241,6 +307,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.translator = std::make_unique<Translator>(settings, th, a.system->language());
     settings.translator = a.translator.get();
     a.translator->load();
+    settings.releaseNotices();
     a.stars = std::make_unique<Stars>(settings);
     settings.stars = a.stars.get();
     a.credit = std::make_unique<Credit>(settings, a.translator.get(), Credit::Hooks{hooks.logEvent});
@@ -271,12 +338,27 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         settings.set("settings", "hasRunBeforeNoDownloadScene", 1);
     }
     // 11. Low memory: every scene but the one on show is unloaded and built anew later.
-    runtime.listeners().addLowMemoryListener([&runtime] { runtime.scenes().removeHidden(); });
+    std::shared_ptr<HttpSecondaryService> gathering = services.gathering;
+    runtime.listeners().addLowMemoryListener([&runtime, gathering] {
+        runtime.scenes().removeHidden();
+        if (gathering) gathering->lowMemory();
+    });
     // 12. The first scene, without an effect.
     registerScenes(a);
     runtime.scenes().gotoScene(kOpeningSceneName);
-    // 13. Analytics starts last.
-    a.analytics->init(a.options.store);
+    // 13. Analytics starts last, once that scene is actually open (the change above only
+    // queued it): the secondary service follows the scene on show from its first event.
+    Analytics* analytics = a.analytics.get();
+    auto started = std::make_shared<bool>(false);
+    runtime.addFramePump([&runtime, analytics, started, gathering, store = a.options.store] {
+        const std::string& scene = runtime.scenes().currentName();
+        if (!*started && !scene.empty()) {
+            *started = true;
+            analytics->init(store);
+        }
+        if (gathering) gathering->followScene(scene);
+        return false;
+    });
     return app;
 }
 

@@ -12,7 +12,7 @@ struct StartedApp {
     std::unique_ptr<engine::Harness> harness;
     std::unique_ptr<App> app;
 
-    StartedApp() {
+    explicit StartedApp(CommandLine options = {}) {
         engine::HarnessOptions ho;
         ho.contentWidth = 570;
         ho.contentHeight = 320;
@@ -28,7 +28,7 @@ struct StartedApp {
         sc.screenHeight = 720;
         sc.appVersion = "1.0";
         sc.language = "en";
-        app = startUp(CommandLine{}, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
+        app = startUp(std::move(options), harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
         harness->advance(100);
     }
     ~StartedApp() {

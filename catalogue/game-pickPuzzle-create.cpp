@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "catalogue/game-pickPuzzle.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "engine/scene/scene-manager.hpp"
 #include "game/game-initialize.hpp"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 namespace create_scene {
 
 constexpr const char* kGrayBack = "back-button-gray";
-constexpr const char* kPickPuzzle = "game-pickPuzzle";
 constexpr float kButtonScale = 0.8f;
 constexpr float kTileFill = 0.8f;
 // The photo keeps the pixels of its largest place: this scene's box (0.9 W by 0.65 H) or
@@ -641,7 +641,7 @@ void CreateScene::leaveToMenu() {
         o.effect = "slideLeft";
         o.time = 500;
     }
-    if (manager().gotoScene(kPickPuzzle, o)) return;
+    if (manager().gotoScene(kPickPuzzleScene, o)) return;
     // No menu to go to: the tiles come back and the scene stays usable.
     willShow({});
 }

@@ -413,7 +413,7 @@ void EndScoreScene::askWhereToSave() {
                                    if (alive.expired()) return;
                                    if (button == 1) saveToAlbum();
                                    if (button == 2) sendByMail();
-                               });
+                               }, owner());
 }
 
 void EndScoreScene::saveToAlbum() {

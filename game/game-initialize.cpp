@@ -97,7 +97,7 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     if (!validPictureTitle(imageCode_)) return fail("picture title refused"), false;
     if (systemPath_.empty()) return fail("unknown picture directory '" + sysName_ + "'"), false;
     const json storedDiff = store.get("settings", "difficulty");
-    diff_ = storedDiff.is_number() ? storedDiff.get<int>() : 0;
+    diff_ = int(storedWhole(storedDiff, 0, 1000000).value_or(0));
     level_ = app_.levels.byId(diff_);
     if (!level_) {
         // a level id that no level has: play the easiest rather than nothing
@@ -243,9 +243,12 @@ void GameScene::willShow(const engine::SceneParams&) {
     if (failed_) {
         // Nothing to play: say so and go back to where pictures are chosen.
         inputOn_ = false;
-        app_.runtime.alerts().show(app_.globals.gameName, "This picture cannot be opened.", {"Ok"}, [this](int) {
-            if (!manager().gotoScene(kPickPuzzle)) manager().gotoScene(kOpening);
-        });
+        app_.runtime.alerts().show(
+            app_.globals.gameName, "This picture cannot be opened.", {"Ok"},
+            [this](int) {
+                if (!manager().gotoScene(kPickPuzzle)) manager().gotoScene(kOpening);
+            },
+            owner());
     }
 }
 
@@ -308,7 +311,7 @@ void GameScene::leaveSoon(const std::string& reason) {
         if (objTimer_) objTimer_->stop();
         if (objPoints_) objPoints_->stop();
         if (!manager().gotoScene(kPickPuzzle)) manager().gotoScene(kOpening);
-    }, 2);  // the back key cancels it
+    }, owner(), 2);  // the question goes with the game if the game is unloaded meanwhile; the back key cancels it
 }
 
 void GameScene::gotRightPosition(float x, float y, Piece& piece) {

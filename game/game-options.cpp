@@ -167,7 +167,7 @@ void OptionsScene::restart() {
         o.params.values["reloadOptions"] = {
             {"effect", "zoomInOut"}, {"time", 500}, {"params", {{"name", imageTitle_}, {"sys", sys_}}}};
         manager().gotoScene(kReloadSceneName, o);
-    }, 2);  // the back key cancels it
+    }, owner(), 2);  // the back key cancels it
 }
 
 void OptionsScene::leave() {

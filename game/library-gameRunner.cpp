@@ -54,8 +54,13 @@ void addShadowedLabel(engine::Runtime& runtime, engine::Group& group, const std:
     group.insert(label);
 }
 
-int wholeNumber(const json& value, int fallback) {
-    return value.is_number() ? int(value.get<double>()) : fallback;
+// Level ids and star counts as stored: a value outside its field's range is damaged and
+// reads as the fallback, as a missing one does.
+constexpr long long kMaxLevelId = 1000000;
+constexpr long long kMaxStarSum = 1000000000;
+
+int wholeNumber(const json& value, int fallback, long long lo = 0, long long hi = kMaxLevelId) {
+    return int(storedWhole(value, lo, hi).value_or(fallback));
 }
 
 json emptyScoreRecord() { return json{{"score", 0}, {"timer", kNoRecordTimer}}; }
@@ -177,10 +182,11 @@ json saveGameOutcome(Settings& settings, Stars& stars, const DifficultyLevels& l
     json record = sanePictureRecord(stars.getRecord(image, diff));
     json tops{{"score", false}, {"timer", false}};
 
-    const int bestStars = wholeNumber(record["stars"], 0);
+    const int bestStars = wholeNumber(record["stars"], 0, 0, 3);
     if (gameStars > bestStars) {
         const std::string sumKey = "diff" + std::to_string(diff);
-        const int starSum = wholeNumber(settings.get("starSum", sumKey), 0) + (gameStars - bestStars);
+        const int starSum = int(saturatingAdd(wholeNumber(settings.get("starSum", sumKey), 0, 0, kMaxStarSum),
+                                              gameStars - bestStars, 0, kMaxStarSum));
         settings.set("starSum", sumKey, starSum);
         record["stars"] = gameStars;
         const int highest = wholeNumber(settings.get("settings", "currentDifficultyLevel"), 0);

@@ -32,7 +32,7 @@ void Stars::load() { settings_.get(kStarsGroup); }
 
 int Stars::selectedLevel() {
     const json level = settings_.get("settings", "difficulty");
-    return level.is_number() ? level.get<int>() : 0;
+    return int(storedWhole(level, 0, 1000000).value_or(0));
 }
 
 void Stars::setImageScore(const json& record, const std::string& title) {
@@ -53,7 +53,7 @@ int Stars::getStars(const std::string& title) {
     const json record = getRecord(title, selectedLevel());
     if (record.is_null()) return 0;
     const json stars = record.value("stars", json(0));
-    return stars.is_number() ? std::clamp(stars.get<int>(), 0, 3) : 0;
+    return int(storedWhole(stars, 0, 3).value_or(0));
 }
 
 void Stars::removeStars(const std::string& title) {

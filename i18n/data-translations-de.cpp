@@ -9,6 +9,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Ja"},
     {"General_Cancel", "Abbrechen"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "Tilsora läuft bereits. Wechseln Sie zu seinem Fenster, um weiterzuspielen."},
+    {"General_FileUnreadable", "Eine Datei dieses Spiels konnte nicht gelesen werden. Das Spiel geht weiter, aber Änderungen werden nicht gespeichert."},
     {"General_Album", "Album"},
     {"General_Email", "E-Mail"},
     {"General_Puzzle", "Puzzle"},

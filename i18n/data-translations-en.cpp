@@ -10,6 +10,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Yes"},
     {"General_Cancel", "Cancel"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "Tilsora is already running. Switch to its window to go on playing."},
+    {"General_FileUnreadable", "A file of this game could not be read. The game goes on, but what changes now will not be kept."},
     {"General_Album", "Album"},
     {"General_Email", "E-mail"},
     {"General_Puzzle", "Puzzle"},

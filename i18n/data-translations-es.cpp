@@ -9,6 +9,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Sí"},
     {"General_Cancel", "Cancelar"},
     {"General_OK", "Aceptar"},
+    {"General_AlreadyRunning", "Tilsora ya está abierto. Cambia a su ventana para seguir jugando."},
+    {"General_FileUnreadable", "No se pudo leer un archivo de este juego. El juego sigue, pero lo que cambie ahora no se guardará."},
     {"General_Album", "Álbum"},
     {"General_Email", "Correo"},
     {"General_Puzzle", "Rompecabezas"},

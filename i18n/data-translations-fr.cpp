@@ -10,6 +10,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Oui"},
     {"General_Cancel", "Annuler"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "Tilsora est déjà ouvert. Passez à sa fenêtre pour continuer à jouer."},
+    {"General_FileUnreadable", "Un fichier de ce jeu n'a pas pu être lu. Le jeu continue, mais ce qui change maintenant ne sera pas conservé."},
     {"General_Album", "Album"},
     {"General_Email", "E-mail"},
     {"General_Puzzle", "Puzzle"},

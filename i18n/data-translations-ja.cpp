@@ -10,6 +10,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "はい"},
     {"General_Cancel", "キャンセル"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "Tilsoraはすでに起動しています。そのウィンドウに切り替えて続けてください。"},
+    {"General_FileUnreadable", "このゲームのファイルを読み込めませんでした。ゲームは続けられますが、これからの変更は保存されません。"},
     {"General_Album", "アルバム"},
     {"General_Email", "メール"},
     {"General_Puzzle", "パズル"},

@@ -9,6 +9,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Sim"},
     {"General_Cancel", "Cancelar"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "O Tilsora já está aberto. Mude para a janela dele para continuar a jogar."},
+    {"General_FileUnreadable", "Não foi possível ler um arquivo deste jogo. O jogo continua, mas o que mudar agora não será guardado."},
     {"General_Album", "Álbum"},
     {"General_Email", "E-mail"},
     {"General_Puzzle", "Quebra-cabeça"},

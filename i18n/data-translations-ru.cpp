@@ -10,6 +10,8 @@ constexpr TranslationEntry kStrings[] = {
     {"General_Yes", "Да"},
     {"General_Cancel", "Отменить"},
     {"General_OK", "OK"},
+    {"General_AlreadyRunning", "Tilsora уже запущена. Перейдите в её окно, чтобы продолжить игру."},
+    {"General_FileUnreadable", "Не удалось прочитать файл игры. Игра продолжается, но изменения не будут сохранены."},
     {"General_Album", "Альбом"},
     {"General_Email", "Эл. почта"},
     {"General_Puzzle", "Пазл"},

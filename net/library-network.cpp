@@ -7,34 +7,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/system/json-limits.hpp"
+
 namespace tilsora {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-// Answers nested deeper than this are not JSON this game can use.
-constexpr int kMaxAnswerDepth = 64;
-
-bool nestedWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 // HOST, HOST:PORT or [V6]:PORT; port 80 when none is given.
 std::pair<std::string, int> splitProbeHost(const std::string& text) {
@@ -147,7 +127,8 @@ void Network::alertNotJson() {
 }
 
 std::optional<json> Network::decode(const std::string& body) {
-    if (!nestedWithin(body, kMaxAnswerDepth)) return std::nullopt;
+    // answers nested without end are not JSON this game can use
+    if (!engine::jsonNestingWithin(body)) return std::nullopt;
     json value = json::parse(body, nullptr, false);
     if (value.is_discarded() || !(value.is_object() || value.is_array())) return std::nullopt;
     return value;

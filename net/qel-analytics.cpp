@@ -1,5 +1,6 @@
 #include "net/qel-analytics.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -48,16 +49,44 @@ AnalyticsKeys analyticsKeysFrom(const json& group) {
 }
 
 AnalyticsKeys readAnalyticsKeys(const std::filesystem::path& resourcesDir, const Print& print) {
-    std::ifstream in(resourcesDir / "analytics.ini", std::ios::binary);
+    return readAnalyticsConfig(resourcesDir / "analytics.ini", print).keys;
+}
+
+AnalyticsConfig analyticsConfigFrom(const json& group) {
+    AnalyticsConfig config;
+    config.primaryUrl = textOf(group, "primaryUrl");
+    config.secondaryUrl = textOf(group, "secondaryUrl");
+    config.keys = analyticsKeysFrom(group);
+    auto number = [&](const char* key, long long low, long long high) -> std::optional<int> {
+        if (!group.is_object() || !group.contains(key) || !group[key].is_number_integer()) return std::nullopt;
+        return int(std::clamp<long long>(group[key].get<long long>(), low, high));
+    };
+    const long long day = 24ll * 3600 * 1000;
+    config.gatherMs = number("gatherMs", 0, day);
+    config.retryMinMs = number("retryMinMs", 1, day);
+    config.retryMaxMs = number("retryMaxMs", 1, day);
+    config.batchItems = number("batchItems", 1, 1000);
+    return config;
+}
+
+AnalyticsConfig readAnalyticsConfig(const std::filesystem::path& file, const Print& print) {
+    std::error_code ec;
+    // A configuration file is small; anything else is not one.
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > 64 * 1024) return {};
+    std::ifstream in(file, std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
     json group = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
     if (!group.is_object()) {
-        print("analytics: keys file unreadable");
+        print("analytics: configuration file unreadable");  // its contents are never shown
         return {};
     }
-    return analyticsKeysFrom(group);
+    return analyticsConfigFrom(group);
+}
+
+std::string buildNameFor(const std::string& reportedVersion) {
+    return reportedVersion.empty() ? "Simulator" : reportedVersion;
 }
 
 bool RecordingAnalyticsService::start(const std::string&) {
@@ -125,7 +154,7 @@ void Analytics::init(const std::string& storeName) {
                 print_("analytics: secondary keys malformed, service not started");
             } else {
                 SecondaryKeys keys = picked.secondary;
-                keys.buildName = appVersion_.empty() ? "Simulator" : appVersion_;
+                keys.buildName = buildNameFor(appVersion_);
                 secondaryStarted_ = secondary_->start(keys, SecondaryOptions{});
             }
         }

@@ -38,6 +38,25 @@ AnalyticsKeys analyticsKeysFrom(const json& group);
 // Reads "analytics.ini" of the given resources directory; no file means no keys.
 AnalyticsKeys readAnalyticsKeys(const std::filesystem::path& resourcesDir, const Print& print = Print());
 
+// Where each service sends and the keys of the three stores, shipped in one file:
+// {"primaryUrl": "http://...", "secondaryUrl": "http://...", "apple": {...}, ...}.
+// An empty address leaves its service sending nothing.
+struct AnalyticsConfig {
+    std::string primaryUrl, secondaryUrl;
+    AnalyticsKeys keys;
+    // How the services pace their sending, in ms, and the events a batch may hold;
+    // optional ("gatherMs", "retryMinMs", "retryMaxMs", "batchItems"): absent keeps the
+    // services' own.
+    std::optional<int> gatherMs, retryMinMs, retryMaxMs, batchItems;
+};
+AnalyticsConfig analyticsConfigFrom(const json& group);
+// No file, or one that does not hold a group, is the empty configuration.
+AnalyticsConfig readAnalyticsConfig(const std::filesystem::path& file, const Print& print = Print());
+
+// The build name the secondary service reports: the version the platform gives, or
+// "Simulator" when it gives none.
+std::string buildNameFor(const std::string& reportedVersion);
+
 // What the secondary service gathers by itself once started.
 struct SecondaryOptions {
     bool sendDeviceInfo = true;

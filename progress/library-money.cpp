@@ -6,11 +6,15 @@ namespace tilsora {
 
 namespace {
 
-// Counters are whole numbers; anything else stored there (a hand-edited file) restarts at 0.
+// Counters are whole numbers from 0; anything else stored there (a hand-edited or damaged
+// file) restarts at 0, and a counter at its top stays there rather than wrapping.
+constexpr long long kMaxCount = 1000000000000000LL;
+
 long long counter(Settings& settings, const std::string& key) {
-    const json value = settings.get(kCreditGroup, key);
-    return value.is_number() ? value.get<long long>() : 0;
+    return storedWhole(settings.get(kCreditGroup, key), 0, kMaxCount).value_or(0);
 }
+
+long long oneMore(long long count) { return saturatingAdd(count, 1, 0, kMaxCount); }
 
 }  // namespace
 
@@ -31,10 +35,10 @@ void Credit::storeTransaction(const std::string& code) { storeTransaction(getIte
 void Credit::storeTransaction(const StoreItem& item) {
     // An empty code would become an empty settings key, which the store cannot hold.
     if (item.code.empty()) return;
-    settings_.set(kCreditGroup, item.code, counter(settings_, item.code) + 1);
+    settings_.set(kCreditGroup, item.code, oneMore(counter(settings_, item.code)));
     if (item.isColectable) {
         const std::string net = item.code + "_net";
-        settings_.set(kCreditGroup, net, counter(settings_, net) + 1);
+        settings_.set(kCreditGroup, net, oneMore(counter(settings_, net)));
     }
 }
 

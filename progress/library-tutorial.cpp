@@ -111,7 +111,7 @@ void Tutorial::drawCongratulation(engine::Group& window, const Level& level) {
 
 void Tutorial::newDifficulty(engine::Group& window, bool keepLevels) {
     const json stored = settings_.get("settings", "currentDifficultyLevel");
-    const Level* highest = levels_.byId(stored.is_number() ? stored.get<int>() : 0);
+    const Level* highest = levels_.byId(int(storedWhole(stored, 0, 1000000).value_or(0)));  // damaged: none
     if (!highest) highest = levels_.byRank(1);
     const Level* next = levels_.harderThan(*highest);
     if (!next) next = highest;  // already at the top: nothing more to open

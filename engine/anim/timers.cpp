@@ -4,8 +4,9 @@
 
 namespace engine {
 
-Timer Timers::performWithDelay(double delayMs, std::function<void()> fn, int iterations) {
+Timer Timers::performWithDelay(double delayMs, std::function<void()> fn, int iterations, Owner owner) {
     Entry e;
+    e.owner = std::move(owner);
     e.delay = std::max(0.0, delayMs);
     e.due = clock_.now() + e.delay;
     e.remaining = std::max(0, iterations);
@@ -38,6 +39,7 @@ int Timers::update() {
     const double now = clock_.now();
     struct Due { double due; std::uint64_t seq, id; };
     std::vector<Due> due;
+    std::erase_if(entries_, [](const auto& kv) { return ownerGone(kv.second.owner); });
     for (const auto& [id, e] : entries_)
         if (!e.paused && e.due <= now) due.push_back({e.due, e.seq, id});
     std::sort(due.begin(), due.end(),
@@ -47,6 +49,10 @@ int Timers::update() {
         auto it = entries_.find(d.id);
         // An earlier callback may have cancelled or paused this one.
         if (it == entries_.end() || it->second.paused) continue;
+        if (ownerGone(it->second.owner)) {  // an earlier callback unloaded its owner
+            entries_.erase(it);
+            continue;
+        }
         Entry& e = it->second;
         std::function<void()> fn;
         if (e.remaining == 1) {

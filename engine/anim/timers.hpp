@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/anim/clock.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -27,7 +28,8 @@ public:
     Timers& operator=(const Timers&) = delete;
 
     // Runs fn after delayMs, `iterations` times in all (0 = until cancelled), delayMs apart.
-    Timer performWithDelay(double delayMs, std::function<void()> fn, int iterations = 1);
+    // With an owner the timer is dropped, unrun, once the owner has gone.
+    Timer performWithDelay(double delayMs, std::function<void()> fn, int iterations = 1, Owner owner = {});
     bool cancel(Timer timer);  // true when it was still pending
     bool pause(Timer timer);
     bool resume(Timer timer);
@@ -47,6 +49,7 @@ private:
         double leftWhenPaused = 0;
         std::uint64_t seq = 0;
         std::function<void()> fn;
+        Owner owner;
     };
     const Clock& clock_;
     std::map<std::uint64_t, Entry> entries_;

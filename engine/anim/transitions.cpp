@@ -60,7 +60,7 @@ bool Transitions::update() {
         if (it == running_.end()) continue;  // cancelled by an earlier onComplete
         Running& r = it->second;
         auto obj = r.object.lock();
-        if (!obj) {
+        if (!obj || ownerGone(r.params.owner)) {
             running_.erase(it);
             continue;
         }

@@ -10,6 +10,7 @@
 #include "engine/anim/clock.hpp"
 #include "engine/anim/easing.hpp"
 #include "engine/display/display-object.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -19,6 +20,7 @@ struct TransitionParams {
     double delay = 0;   // ms before the values start to move
     EasingFn easing = easing::linear;
     std::function<void()> onComplete;  // may start new transitions, even on the same object
+    Owner owner;  // when given: the transition ends quietly once its owner has gone
 };
 
 struct Transition {

@@ -181,6 +181,8 @@ bool Runtime::step() {
     for (std::size_t i = 0; i < pumps_.size(); ++i)
         if (pumps_[i].poll && pumps_[i].poll()) dirty = true;
     if (scenes_->applyRequests()) dirty = true;
+    // Questions asked for scenes that have just been unloaded go with them.
+    if (alerts_->dropOrphans() > 0) dirty = true;
     ++frames_run_;
     if (!dirty || !renderer_) return false;
     // only the areas that differ from the last frame are drawn again

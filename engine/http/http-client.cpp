@@ -378,11 +378,22 @@ void HttpClient::queueFailure(std::unique_ptr<Transfer> transfer) {
     });
 }
 
+namespace {
+// A completion that does nothing once its owner has gone (no owner: always runs).
+template <typename Result>
+std::function<void(const Result&)> ownerGuarded(std::function<void(const Result&)> fn, Owner owner) {
+    if (!fn) return fn;
+    return [fn = std::move(fn), owner = std::move(owner)](const Result& r) {
+        if (!ownerGone(owner)) fn(r);
+    };
+}
+}  // namespace
+
 RequestId HttpClient::request(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                              const std::string& body, ResponseCallback callback) {
+                              const std::string& body, ResponseCallback callback, Owner owner) {
     auto t = makeTransfer(method, url, headers, body, false);
     t->id = nextId_++;
-    t->onResponse = std::move(callback);
+    t->onResponse = ownerGuarded(std::move(callback), std::move(owner));
     const RequestId id = t->id;
     if (t->setupError.empty() && t->curl->multiAddHandle(multiOf(multi()), t->easy) != CURLM_OK)
         t->setupError = "cannot start the transfer";
@@ -392,10 +403,10 @@ RequestId HttpClient::request(const std::string& method, const std::string& url,
 }
 
 RequestId HttpClient::download(const std::string& url, const std::string& localFile, DownloadCallback callback,
-                               const HttpHeaders& headers) {
+                               const HttpHeaders& headers, Owner owner) {
     auto t = makeTransfer("GET", url, headers, {}, true);
     t->id = nextId_++;
-    t->onDownload = std::move(callback);
+    t->onDownload = ownerGuarded(std::move(callback), std::move(owner));
     t->localFile = localFile;
     const RequestId id = t->id;
     if (t->setupError.empty()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/system/diagnostic.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -75,11 +76,12 @@ public:
 
     // Asynchronous. A download writes to a temporary file beside the local file and
     // renames it into place only for a complete 2xx answer; otherwise the local file is
-    // left as it was and the temporary one removed.
+    // left as it was and the temporary one removed. With an owner (a scene), the callback
+    // is dropped unrun once the owner has gone; the transfer itself still completes.
     RequestId request(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                      const std::string& body, ResponseCallback callback);
+                      const std::string& body, ResponseCallback callback, Owner owner = {});
     RequestId download(const std::string& url, const std::string& localFile, DownloadCallback callback,
-                       const HttpHeaders& headers = {});
+                       const HttpHeaders& headers = {}, Owner owner = {});
     // Stops one transfer; its callback never runs. False when it was not in flight.
     bool cancel(RequestId id);
 

@@ -30,9 +30,12 @@ Alerts::~Alerts() {
 }
 
 int Alerts::show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
-                 AlertCallback callback, int backButton) {
+                 AlertCallback callback, Owner owner, int backButton) {
+    if (ownerGone(owner)) return 0;  // asked for by something already gone
+    dropOrphans();
     if (buttons.empty()) buttons.push_back("OK");
     Shown s;
+    s.owner = std::move(owner);
     s.info = {nextId_++, title, message, std::move(buttons)};
     if (backButton >= 1 && backButton <= int(s.info.buttons.size())) s.info.backButton = backButton;
     s.callback = std::move(callback);
@@ -126,7 +129,26 @@ GroupPtr Alerts::build(const AlertInfo& info) {
     return g;
 }
 
+int Alerts::dropOrphans() {
+    int dropped = 0;
+    for (auto it = alerts_.begin(); it != alerts_.end();) {
+        if (ownerGone(it->owner)) {
+            it->group->removeSelf();
+            it = alerts_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+bool Alerts::any() const {
+    return std::any_of(alerts_.begin(), alerts_.end(), [](const Shown& s) { return !ownerGone(s.owner); });
+}
+
 bool Alerts::close(int alertId, int buttonIndex) {
+    dropOrphans();
     auto it = std::find_if(alerts_.begin(), alerts_.end(), [&](const Shown& s) { return s.info.id == alertId; });
     if (it == alerts_.end()) return false;
     if (buttonIndex < 0 || buttonIndex > int(it->info.buttons.size())) return false;
@@ -139,6 +161,7 @@ bool Alerts::close(int alertId, int buttonIndex) {
 }
 
 bool Alerts::answer(int buttonIndex) {
+    dropOrphans();
     if (alerts_.empty() || buttonIndex < 1) return false;
     return close(alerts_.back().info.id, buttonIndex);
 }
@@ -154,7 +177,8 @@ bool Alerts::key(const std::string& keyName) {
 
 std::vector<AlertInfo> Alerts::pending() const {
     std::vector<AlertInfo> out;
-    for (const auto& a : alerts_) out.push_back(a.info);
+    for (const auto& a : alerts_)
+        if (!ownerGone(a.owner)) out.push_back(a.info);
     return out;
 }
 

@@ -5,12 +5,15 @@
 //
 // Button indexes count from 1 (the first button is 1); 0 means the alert was cancelled
 // without an answer. The newest alert lies on top and is the one answer() answers.
+// An alert shown for an owner (a scene) goes away unanswered once the owner has gone:
+// its callback would run on something that is no longer there.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/display/display-object.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -34,7 +37,7 @@ public:
     // While any alert is open the device keys go to the alerts alone: the back key presses
     // the top alert's `backButton` (its cancel button) and does nothing to an alert without one.
     int show(const std::string& title, const std::string& message, std::vector<std::string> buttons,
-             AlertCallback callback, int backButton = 0);
+             AlertCallback callback, Owner owner = {}, int backButton = 0);
     // A device key while alerts are open; true when it answered the top alert.
     bool key(const std::string& keyName);
     // Answers the alert on top with its button `buttonIndex` (1-based); false when there is
@@ -43,13 +46,16 @@ public:
     bool answer(int alertId, int buttonIndex);
     bool cancel(int alertId);  // the callback hears 0
     std::vector<AlertInfo> pending() const;  // oldest first
-    bool any() const { return !alerts_.empty(); }
+    bool any() const;
+    // Takes away the alerts whose owner has gone (the runtime calls it every frame).
+    int dropOrphans();
 
 private:
     struct Shown {
         AlertInfo info;
         AlertCallback callback;
         GroupPtr group;
+        Owner owner;
     };
     GroupPtr build(const AlertInfo& info);
     bool close(int alertId, int buttonIndex);

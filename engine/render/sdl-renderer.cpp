@@ -924,9 +924,19 @@ long long SdlRenderer::buildOnly(const DisplayObject& root) {
 
 namespace {
 
+// The file is closed here, not by the encoder: the last buffered bytes reach the disk
+// only on close, and on a full disk that is where the write fails. A file that did not
+// get all its bytes is a failure, never a picture cut short that reads as saved.
+bool writeSurface(SDL_Surface* s, const std::string& path, bool jpeg) {
+    SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
+    if (!out) return false;
+    const bool encoded = (jpeg ? IMG_SaveJPG_RW(s, out, 0, 90) : IMG_SavePNG_RW(s, out, 0)) == 0;
+    const bool closed = SDL_RWclose(out) == 0;
+    return encoded && closed;
+}
+
 bool saveSurface(SDL_Surface* s, const std::string& path) {
-    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return IMG_SaveJPG(s, path.c_str(), 90) == 0;
-    return IMG_SavePNG(s, path.c_str()) == 0;
+    return writeSurface(s, path, endsWith(path, ".jpg") || endsWith(path, ".jpeg"));
 }
 
 }  // namespace
@@ -935,7 +945,7 @@ bool SdlRenderer::screenshot(const std::string& pngPath) {
     if (!renderer_) return false;
     if (surface_) {
         SDL_RenderFlush(renderer_);
-        return IMG_SavePNG(surface_, pngPath.c_str()) == 0;
+        return writeSurface(surface_, pngPath, false);
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, view_.pixelWidth, view_.pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
@@ -943,7 +953,7 @@ bool SdlRenderer::screenshot(const std::string& pngPath) {
     SDL_SetRenderTarget(renderer_, frame_);
     const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
-    const bool ok = read && IMG_SavePNG(s, pngPath.c_str()) == 0;
+    const bool ok = read && writeSurface(s, pngPath, false);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -113,6 +113,7 @@ std::unique_ptr<Scene> SceneManager::make(const std::string& name, Group& layer,
 void SceneManager::discard(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     scene->destroy();
+    scene->lifetime_.end();  // alerts, timers and transitions it owns are dropped unrun
     scene->timers_->cancelAll();
     transitions_.cancelSubtree(scene->view_.get());
     scene->view_->scene = nullptr;  // the view may outlive the scene in someone's hands

@@ -7,7 +7,9 @@
 //   willHide() / didHide()   the same when another scene replaces it
 //   destroy()                before the view is discarded (removeScene, removeHidden)
 // Timers made through timers() are cancelled when the scene is destroyed, and every
-// transition on its view's objects is cancelled with the view.
+// transition on its view's objects is cancelled with the view. Anything else the scene
+// starts that calls back later (an alert, a transition of an object elsewhere, a request)
+// takes owner() or a guard()ed callback: once the scene is unloaded it is dropped unrun.
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "engine/anim/timers.hpp"
 #include "engine/display/display-object.hpp"
+#include "engine/system/lifetime.hpp"
 
 namespace engine {
 
@@ -66,6 +69,10 @@ public:
     TimerScope& timers() { return *timers_; }
     SceneManager& manager() { return *manager_; }
     bool isOverlay() const { return overlay_; }
+    // Ends when the scene is unloaded (after destroy()).
+    Owner owner() const { return lifetime_.owner(); }
+    template <typename F>
+    auto guard(F fn) const { return lifetime_.guard(std::move(fn)); }
 
 private:
     friend class SceneManager;
@@ -75,6 +82,7 @@ private:
     SceneManager* manager_ = nullptr;
     SceneParams params_;
     bool overlay_ = false;
+    Lifetime lifetime_;
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/system/system-info.hpp"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +31,34 @@ std::string absolute(const std::string& path) {
 }
 
 } // namespace
+
+int removeStaleTemporaryDirectories(const std::string& root, const std::string& appName) {
+    // "<app>-<pid>-XXXXXX", made by this user, whose process is no more (a killed run).
+    const std::string prefix = appName + "-";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || dash > 9 || rest.size() != dash + 7) continue;
+        long pid = 0;
+        bool digits = true;
+        for (std::size_t i = 0; i < dash; ++i) {
+            if (rest[i] < '0' || rest[i] > '9') digits = false;
+            else pid = pid * 10 + (rest[i] - '0');
+        }
+        if (!digits || pid <= 0 || pid == long(::getpid())) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        std::error_code rec;
+        fs::remove_all(it->path(), rec);
+        if (!rec) ++removed;
+    }
+    return removed;
+}
 
 std::optional<std::string> languageFromLocale(const std::string& locale) {
     std::string code;
@@ -87,8 +118,10 @@ SystemInfo::SystemInfo(SystemConfig config) : config_(std::move(config)) {
     } else {
         // A fresh directory per object, so two apps in one process never share files.
         const auto tmpRoot = env("TMPDIR");
-        std::string pattern = (tmpRoot && !tmpRoot->empty() ? *tmpRoot : std::string("/tmp")) + "/" +
-                              app + "-" + std::to_string(::getpid()) + "-XXXXXX";
+        const std::string root = tmpRoot && !tmpRoot->empty() ? *tmpRoot : std::string("/tmp");
+        // A run that was killed could not remove its own; the next run does.
+        removeStaleTemporaryDirectories(root, app);
+        std::string pattern = root + "/" + app + "-" + std::to_string(::getpid()) + "-XXXXXX";
         if (::mkdtemp(pattern.data())) {
             temporary_ = pattern;
             ownsTemporary_ = true;

@@ -13,6 +13,10 @@
 
 namespace engine {
 
+// Removes the temporary directories ("<appName>-<pid>-XXXXXX" under root) left by runs
+// of this user that were killed: their process is gone. Returns how many went.
+int removeStaleTemporaryDirectories(const std::string& root, const std::string& appName);
+
 // Reads one environment variable; nothing when unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 // Seconds since the epoch; a test passes a manual clock.

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
+
+#include "engine/system/json-limits.hpp"
 
 namespace engine {
 
@@ -35,6 +39,30 @@ bool toNumber(const std::string& s, float& out) {
 }
 
 nlohmann::json nameOrNull(const std::string& s) { return s.empty() ? nlohmann::json() : nlohmann::json(s); }
+
+// One line, at most `max` bytes: a file without line breaks is not read whole to find
+// that out. False at the end of the input; `tooLong` when the line went past the limit.
+bool readScriptLine(std::istream& in, std::string& line, std::size_t max, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return false;
+    bool any = false;
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() >= max) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(char(c));
+    }
+}
 
 }  // namespace
 
@@ -81,10 +109,15 @@ std::optional<ScriptCommand> ScriptDriver::parse(const std::string& raw, int lin
         error = "alert: the button number counts from 1";
     if (c.verb == "drag" && n == 5 && (c.numbers[4] < 1 || c.numbers[4] > 10000 || c.numbers[4] != std::floor(c.numbers[4])))
         error = "drag: steps must be a whole number from 1 to 10000";
-    if (c.verb == "goto")
-        for (int i = 1; i < n; ++i)
+    if (c.verb == "goto") {
+        for (int i = 1; i < n; ++i) {
             if (c.words[i].find('=') == std::string::npos || c.words[i].front() == '=')
                 error = "goto: parameter \"" + c.words[i] + "\" is not key=value";
+            else if (!jsonNestingWithin(c.words[i]))
+                error = "goto: parameter " + c.words[i].substr(0, c.words[i].find('=')) + " is nested more than " +
+                        std::to_string(kJsonNestingLimit) + " levels deep";
+        }
+    }
     if (!error.empty()) return std::nullopt;
     return c;
 }
@@ -150,7 +183,9 @@ ScriptResult ScriptDriver::runScript(std::istream& in) {
     // Check every line first: a typo at the end must not leave half a game played.
     std::vector<ScriptCommand> commands;
     std::string line, error;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool tooLong = false;
+    for (int number = 1; readScriptLine(in, line, kMaxLineBytes, tooLong); ++number) {
+        if (tooLong) return {2, "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes"};
         auto c = parse(line, number, error);
         if (!error.empty()) return {2, "line " + std::to_string(number) + ": " + error};
         if (c) commands.push_back(std::move(*c));
@@ -163,10 +198,41 @@ ScriptResult ScriptDriver::runScript(std::istream& in) {
     return {0, ""};
 }
 
+ScriptResult ScriptDriver::runScriptStreaming(std::istream& in) {
+    std::string line, error;
+    bool tooLong = false;
+    for (int number = 1; readScriptLine(in, line, kMaxLineBytes, tooLong); ++number) {
+        if (tooLong) return {2, "line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes"};
+        auto c = parse(line, number, error);
+        if (!error.empty()) return {2, "line " + std::to_string(number) + ": " + error};
+        if (!c) continue;
+        const std::string failure = execute(*c);
+        if (!failure.empty()) return {2, "line " + std::to_string(number) + ": " + failure};
+        if (finished()) break;
+    }
+    return {0, ""};
+}
+
+ScriptResult ScriptDriver::runScriptFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {2, "--script: cannot read '" + path + "'"};
+    if (S_ISDIR(st.st_mode)) return {2, "--script: '" + path + "' is a directory, not a script"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {2, "--script: cannot read '" + path + "'"};
+    if (S_ISREG(st.st_mode) && std::size_t(st.st_size) <= kWholeCheckBytes) return runScript(in);
+    return runScriptStreaming(in);
+}
+
 ScriptResult ScriptDriver::runInteractive(std::istream& in, std::ostream& out) {
     std::string line, error;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool tooLong = false;
+    for (int number = 1; readScriptLine(in, line, kMaxLineBytes, tooLong); ++number) {
         auto c = parse(line, number, error);
+        if (tooLong) {
+            c.reset();
+            error = "longer than " + std::to_string(kMaxLineBytes) + " bytes";
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');  // the rest of it is no command
+        }
         std::string failure = error;
         if (failure.empty() && c) failure = execute(*c);
         // One answer per line, comments and blank lines included, so a player program can

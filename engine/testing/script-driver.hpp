@@ -6,8 +6,10 @@
 //   goto SCENE [key=value ...] | shot FILE.png | dump FILE.json | quit
 //   drop FILE (a file dropped on the window; waits for the picture it brings)
 // "#" starts a comment. Coordinates are content units. Input goes through the runtime's
-// input queue, as SDL's does. A script file is checked whole before it runs; a bad line,
-// or a command that cannot be carried out, stops it with the line number (exit code 2).
+// input queue, as SDL's does. A script file of the size a person writes is checked whole
+// before it runs; a larger one, or a pipe, is checked line by line as it streams, so it
+// never has to be held whole. A bad line, or a command that cannot be carried out, stops
+// it with the line number (exit code 2).
 // Interactive mode answers each line, once done, with "ok" or "error: ...".
 #include <functional>
 #include <iosfwd>
@@ -48,6 +50,14 @@ public:
     std::string execute(const ScriptCommand& command);
 
     ScriptResult runScript(std::istream& in);
+    // The same line by line: each line is checked, then run, before the next is read.
+    ScriptResult runScriptStreaming(std::istream& in);
+    // A script file by its path: checked whole up to kWholeCheckBytes, streamed beyond
+    // (and from pipes); a directory or a file that cannot be opened is exit code 2.
+    ScriptResult runScriptFile(const std::string& path);
+
+    static constexpr std::size_t kWholeCheckBytes = 1 << 20;
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
     ScriptResult runInteractive(std::istream& in, std::ostream& out);
 
     nlohmann::json dump() const;

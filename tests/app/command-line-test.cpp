@@ -24,6 +24,12 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(r.options.gotoParams.at("sys"), "resources");
 }
 
+TEST(CommandLine, EpochReachesTheEndOfTheYear9999) {
+    const auto r = parseCommandLine({"--epoch", "253402300799"});
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.options.epoch.value_or(0), 253402300799LL);
+}
+
 TEST(CommandLine, BadValuesNameTheOption) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--screen", "wide"}, "--screen"},
@@ -31,6 +37,9 @@ TEST(CommandLine, BadValuesNameTheOption) {
         {{"--environment", "phone"}, "--environment"},
         {{"--probe-host", "host:99999"}, "--probe-host"},
         {{"--epoch", "-5"}, "--epoch"},
+        {{"--epoch", "253402300800"}, "--epoch"},  // the first second of the year 10000
+        {{"--epoch", "9223372036854775807"}, "--epoch"},
+        {{"--goto", "game-initialize", "name=" + std::string(100000, '[')}, "--goto"},
         {{"--content-server", "ftp://x"}, "--content-server"},
         {{"--data-dir"}, "--data-dir"},
         {{"--goto", "game-initialize", "name"}, "--goto"},
@@ -38,7 +47,7 @@ TEST(CommandLine, BadValuesNameTheOption) {
     };
     for (const auto& [args, option] : cases) {
         const auto r = parseCommandLine(args);
-        EXPECT_EQ(r.error.rfind(option, 0), 0u) << r.error;
+        EXPECT_EQ(r.error.rfind(option, 0), 0u) << r.error.substr(0, 200);
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
 }

@@ -5,6 +5,9 @@
 
 #include "tests/app/temp-dir.hpp"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +31,24 @@ void writeText(const fs::path& file, const std::string& text) {
 }
 
 json readJson(const fs::path& file) { return json::parse(readText(file), nullptr, false); }
+
+// While it lives, writes that would make a file larger than the limit fail (EFBIG)
+// instead of raising a signal: a full disk that even root meets.
+struct FileSizeLimit {
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = before;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+};
 
 // A store on a fresh documents directory that records what it sends upwards.
 struct SettingsFixture : ::testing::Test {
@@ -290,10 +311,11 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFileAndIsReported) {
     s.set("settings", "sound", true);
     const std::string before = readText(file("settings"));
 
-    // The temporary file cannot be created: its name is taken by a directory.
-    fs::create_directory(docs.path / "settings.ini.tmp");
-    writeText(docs.path / "settings.ini.tmp" / "keep", "x");
-    s.set("settings", "language", "ja");
+    // The new text cannot be written: files of this process may not grow past 4 bytes.
+    {
+        const FileSizeLimit limit(4);
+        s.set("settings", "language", "ja");
+    }
     EXPECT_EQ(readText(file("settings")), before);
     EXPECT_EQ(s.writeFailures(), 1);
     ASSERT_EQ(printed.size(), 1u);
@@ -304,7 +326,6 @@ TEST_F(SettingsTest, FailedWriteKeepsThePreviousFileAndIsReported) {
     EXPECT_EQ(s.get("settings")["language"], "ja");
 
     // Once writing works again the next change saves everything.
-    fs::remove_all(docs.path / "settings.ini.tmp");
     s.set("settings", "difficulty", 5);
     EXPECT_EQ(readJson(file("settings")), (json{{"sound", true}, {"language", "ja"}, {"difficulty", 5}}));
     EXPECT_EQ(s.writeFailures(), 1);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/start-up.hpp"
+#include "net/qel-analytics.hpp"
 #include "engine/testing/harness.hpp"
 
 using namespace tilsora;
@@ -31,7 +32,7 @@ struct Started {
 };
 
 std::unique_ptr<Started> start(const fs::path& documents, const std::string& model = "Desktop", int pw = 1280,
-                               int ph = 720, const std::string& albumDir = "") {
+                               int ph = 720, const std::string& albumDir = "", bool settle = true) {
     CommandLine options;
     options.albumDir = albumDir;
     options.deviceModel = model;
@@ -57,7 +58,7 @@ std::unique_ptr<Started> start(const fs::path& documents, const std::string& mod
     engine::ManualClock* clock = &s->harness->clock();
     sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
     s->app = startUp(options, s->harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
-    s->harness->advance(100);
+    if (settle) s->harness->advance(100);
     return s;
 }
 
@@ -177,4 +178,16 @@ TEST_F(StartUpTest, GlobalsFollowTheDevice) {
         EXPECT_NEAR(g.SCREEN_WIDTH, g.RIGHT_X - g.LEFT_X, 1e-9);
         EXPECT_NEAR(g.CENTER_X, r.width / 2, 1e-9);
     }
+}
+
+TEST_F(StartUpTest, AnalyticsStartsOnceTheFirstSceneIsOpen) {
+    auto s = start(docs, "Desktop", 1280, 720, "", /*settle=*/false);
+    // Start-up only asked for the opening scene: nothing is on show, analytics waits.
+    EXPECT_EQ(s->app->runtime.scenes().currentName(), "");
+    s->app->analytics->logEvent("too early");
+    s->harness->advance(50);
+    EXPECT_EQ(s->app->runtime.scenes().currentName(), "game-opening");
+    s->app->analytics->logEvent("Info");
+    ASSERT_EQ(s->app->analyticsLog->events().size(), 1u);
+    EXPECT_EQ(s->app->analyticsLog->events()[0].name, "Info");
 }

@@ -217,6 +217,23 @@ TEST(HttpAsync, RequestCompletesOnlyThroughPump) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(HttpAsync, ACompletionWhoseOwnerHasGoneNeverRuns) {
+    LoopbackServer server;
+    TempDir dir;
+    HttpClient client;
+    int calls = 0;
+    auto gone = std::make_unique<Lifetime>();
+    Lifetime alive;
+    client.request("GET", server.url("/echo"), {}, {}, [&](const HttpResponse&) { calls += 100; }, gone->owner());
+    client.download(server.url("/picture.jpg"), dir.file("p.jpg"), [&](const DownloadResult&) { calls += 100; }, {},
+                    gone->owner());
+    client.request("GET", server.url("/echo"), {}, {}, [&](const HttpResponse&) { ++calls; }, alive.owner());
+    gone.reset();  // the scene that asked is unloaded while the transfers run
+    ASSERT_TRUE(pumpUntil(client, [&] { return !client.busy(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(readFile(dir.file("p.jpg")), std::string(3000, 'J')) << "the download itself completes";
+}
+
 TEST(HttpAsync, SeveralTransfersAndAFailureEachCallBackOnce) {
     LoopbackServer server;
     TempDir dir;

@@ -81,7 +81,7 @@ const json* findNode(const json& node, const std::string& name) {
 }  // namespace
 
 TEST(ScriptParse, BadLinesSayWhatIsWrong) {
-    const struct { const char* line; const char* error; } cases[] = {
+    const struct { std::string line; const char* error; } cases[] = {
         {"jump 1 2", "unknown command \"jump\""},
         {"wait", "wait takes 1 argument(s), got 0"},
         {"press 10", "press takes 2 argument(s), got 1"},
@@ -92,12 +92,13 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
         {"alert 0", "alert: the button number counts from 1"},
         {"wait -5", "wait: the time cannot be negative"},
         {"goto board level", "goto: parameter \"level\" is not key=value"},
+        {"goto board a=1 deep=" + std::string(100000, '['), "goto: parameter deep is nested more than 64 levels deep"},
         {"quit now", "quit takes 0 argument(s), got 1"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(ScriptDriver::parse(c.line, 1, error).has_value()) << c.line;
-        EXPECT_EQ(error, c.error) << c.line;
+        EXPECT_FALSE(ScriptDriver::parse(c.line, 1, error).has_value()) << c.line.substr(0, 40);
+        EXPECT_EQ(error, c.error) << c.line.substr(0, 40);
     }
     std::string error;
     for (const char* quiet : {"", "   ", "# a comment", "  # indented"}) {
@@ -180,4 +181,75 @@ TEST(ScriptRun, InteractiveAnswersEveryLineAndKeepsGoingAfterErrors) {
               "error: line 5: the alert has 2 button(s), not 5\n"
               "ok\n"
               "ok\n");
+}
+
+namespace {
+
+// Lines of "wait 10" without end, but for one bad line: how much of it was read shows
+// whether a script is held whole before it runs.
+class EndlessScript : public std::streambuf {
+public:
+    explicit EndlessScript(int badLine) : badLine_(badLine) {}
+    std::size_t linesRead() const { return line_; }
+
+protected:
+    int_type underflow() override {
+        if (line_ > 100000000) return traits_type::eof();
+        ++line_;
+        text_ = int(line_) == badLine_ ? "bogus\n" : "wait 10\n";
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+        return traits_type::to_int_type(text_[0]);
+    }
+
+private:
+    int badLine_;
+    std::size_t line_ = 0;
+    std::string text_;
+};
+
+}  // namespace
+
+TEST(ScriptRun, AStreamedScriptRunsEachLineOnceCheckedAndStopsAtTheFirstBadOne) {
+    ScriptRig r;
+    EndlessScript endless(4);
+    std::istream in(&endless);
+    const double start = r.clock->now();
+    const ScriptResult result = r.driver.runScriptStreaming(in);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.message, "line 4: unknown command \"bogus\"");
+    EXPECT_EQ(r.clock->now() - start, 30) << "the three lines before it ran";
+    EXPECT_LE(endless.linesRead(), 5u) << "and nothing much past it was read";
+
+    // A line without an end is refused once it passes the limit, not read whole.
+    std::istringstream longLine("wait 1\n" + std::string(ScriptDriver::kMaxLineBytes + 10, 'x'));
+    EXPECT_EQ(r.driver.runScriptStreaming(longLine).message, "line 2: longer than 65536 bytes");
+}
+
+TEST(ScriptRun, ScriptFilesAreCheckedWholeWhenSmallAndADirectoryIsRefused) {
+    ScriptRig r;
+    const auto small = r.dir / "small.script";
+    std::ofstream(small) << "wait 10\nwait 10\nbogus\n";
+    const double start = r.clock->now();
+    EXPECT_EQ(r.driver.runScriptFile(small.string()).message, "line 3: unknown command \"bogus\"");
+    EXPECT_EQ(r.clock->now(), start) << "a file a person writes is checked before it plays";
+
+    // Past the size a person writes, the file streams: what comes before the bad line plays.
+    const auto large = r.dir / "large.script";
+    {
+        std::ofstream out(large);
+        out << "wait 10\n";
+        const std::string filler = "# " + std::string(1000, '.') + "\n";
+        for (std::size_t written = 0; written <= ScriptDriver::kWholeCheckBytes; written += filler.size()) out << filler;
+        out << "bogus\n";
+    }
+    const ScriptResult streamed = r.driver.runScriptFile(large.string());
+    EXPECT_EQ(streamed.exitCode, 2);
+    EXPECT_NE(streamed.message.find("unknown command \"bogus\""), std::string::npos) << streamed.message;
+    EXPECT_EQ(r.clock->now(), start + 10);
+
+    for (const std::string& path : {r.dir.string(), (r.dir / "missing.script").string()}) {
+        const ScriptResult refused = r.driver.runScriptFile(path);
+        EXPECT_EQ(refused.exitCode, 2) << path;
+        EXPECT_NE(refused.message.find(path), std::string::npos) << refused.message;
+    }
 }

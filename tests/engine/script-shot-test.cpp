@@ -50,3 +50,14 @@ TEST(ScriptShot, ShotsShowTheSceneAndTheAlertDimmingIt) {
     EXPECT_GT(underDim.r, underDim.g);
     EXPECT_TRUE(h.pendingAlerts().empty());
 }
+
+TEST(ScriptShot, AShotThatCannotBeWrittenWholeIsAnError) {
+    Harness h;
+    ASSERT_NE(h.runtime().renderer(), nullptr);
+    h.runtime().scenes().registerScene("red", [] { return std::make_unique<RedSquare>(); });
+    ScriptDriver driver(h.runtime(), h.clock());
+    std::istringstream script("goto red\nshot /dev/full\n");  // every write: no space left
+    const ScriptResult r = driver.runScript(script);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.message, "line 2: shot: could not write /dev/full");
+}

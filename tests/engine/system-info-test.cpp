@@ -203,6 +203,34 @@ TEST(SystemInfo, TemporaryDirectoryIsPrivateAndGoesAway) {
     EXPECT_TRUE(fs::is_directory(root.str("tmp")));
 }
 
+TEST(SystemInfo, TemporaryDirectoriesOfKilledRunsAreClearedAtTheNextStart) {
+    TempDir root;
+    const std::string tmp = root.str("tmp");
+    fs::create_directories(tmp);
+    // 4194304 is past the largest process id Linux hands out: that run is surely gone.
+    const std::string dead = tmp + "/tilsora-4194399-aB3dE9", mine = tmp + "/tilsora-" + std::to_string(::getppid()) + "-zzzzzz";
+    const std::string other = tmp + "/tilsora-4194399-sevenXX", app = tmp + "/otherapp-4194399-aB3dE9";
+    for (const std::string& d : {dead, mine, other, app}) fs::create_directories(d);
+    std::ofstream(dead + "/savedPuzzle.jpg") << "x";
+    fs::create_directory_symlink(root.str("docs"), tmp + "/tilsora-4194398-linked");
+    SystemConfig config;
+    config.appName = "tilsora";
+    config.documentsDirectory = root.str("docs");
+    config.cachesDirectory = root.str("caches");
+    config.environmentLookup = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "TMPDIR") return tmp;
+        return std::nullopt;
+    };
+    {
+        SystemInfo info(config);
+        EXPECT_EQ(info.temporaryDirectory().rfind(tmp + "/tilsora-", 0), 0u) << info.temporaryDirectory();
+        EXPECT_FALSE(fs::exists(dead));
+        for (const std::string& kept : {mine, other, app, tmp + "/tilsora-4194398-linked"})
+            EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;  // a live run's, or not one of ours
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 4);
+}
+
 TEST(SystemInfo, ManualClockDrivesDatesAndUnwritableDirectoryIsReported) {
     TempDir root;
     std::int64_t now = 1709210096;

@@ -43,9 +43,10 @@ TEST_F(StarsTest, RecordsFollowTheSelectedLevel) {
     again.set("settings", "difficulty", 5);
     EXPECT_EQ(Stars(again).getStars("Animals01"), 2);
 
-    // Whatever a damaged file holds, the answer stays in 0..3.
+    // Whatever a damaged file holds, the answer stays in 0..3: a count out of range is
+    // damaged and reads as no stars, as one never written does.
     settings.set(kStarsGroup, "Animals01_3", json{{"stars", 9}});
-    EXPECT_EQ(stars.getStars("Animals01"), 3);
+    EXPECT_EQ(stars.getStars("Animals01"), 0);
     settings.set(kStarsGroup, "Animals01_3", "lots");
     EXPECT_EQ(stars.getStars("Animals01"), 0);
 }

@@ -119,6 +119,25 @@ TEST(AnalyticsTest, KeysComeFromTheShippedGroupFile) {
     EXPECT_TRUE(readAnalyticsKeys(dir.path / "missing").empty());
 }
 
+TEST(AnalyticsTest, TheConfigurationSaysWhereEachServiceSendsAndHowOften) {
+    // As shipped: no address, so the game sends nothing.
+    const AnalyticsConfig shipped = readAnalyticsConfig(std::filesystem::path(TILSORA_SOURCE_DIR) / "resources/analytics.ini");
+    EXPECT_EQ(shipped.primaryUrl, "");
+    EXPECT_EQ(shipped.secondaryUrl, "");
+    EXPECT_FALSE(shipped.gatherMs.has_value());
+
+    const AnalyticsConfig c = analyticsConfigFrom(json::parse(R"({"primaryUrl": "http://127.0.0.1:9/collect",
+        "secondaryUrl": "http://127.0.0.1:9/other", "gatherMs": 0, "retryMinMs": -5, "batchItems": 100000,
+        "retryMaxMs": "soon", "google": {"gameKey": "g"}})"));
+    EXPECT_EQ(c.primaryUrl, "http://127.0.0.1:9/collect");
+    EXPECT_EQ(c.secondaryUrl, "http://127.0.0.1:9/other");
+    EXPECT_EQ(c.gatherMs, 0);          // none: sent at once, not the default
+    EXPECT_EQ(c.retryMinMs, 1);        // held to a sane range
+    EXPECT_EQ(c.batchItems, 1000);
+    EXPECT_FALSE(c.retryMaxMs.has_value());  // not a number: the default
+    EXPECT_EQ(c.keys.at("google").secondary.gameKey, "g");
+}
+
 }  // namespace
 
 TEST(AnalyticsTest, ObserverHearsWhatTheGameSendsOnceStartedEvenUnkeyed) {

@@ -165,3 +165,58 @@ TEST(ContentServer, ToolPrintsWhereItListens) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+TEST(ContentServer, ARangePastTheEndIs416AndOthersArePartial) {
+    ContentRoot content;
+    ContentServer server(content.root.string());
+    const int port = server.start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    struct Case { const char* range; int status; std::size_t size; const char* contentRange; };
+    const Case cases[] = {
+        {"bytes=100003-", 416, 0, "bytes */100003"},
+        {"bytes=200000-200010", 416, 0, "bytes */100003"},
+        {"bytes=0-9", 206, 10, "bytes 0-9/100003"},
+        {"bytes=-3", 206, 3, "bytes 100000-100002/100003"},
+        {"bytes=100000-", 206, 3, "bytes 100000-100002/100003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const auto res = client.Get("/tilsora/Birds01.jpg", {{"Range", c.range}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->body.size(), c.size);
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange);
+    }
+    const auto empty = client.Get("/tilsora/empty.txt", {{"Range", "bytes=0-"}});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 416);
+}
+
+// Clients that connect and send half a request hold no worker another request needs.
+TEST(ContentServer, HalfSentRequestsDoNotHoldUpAWholeOne) {
+    ContentRoot content;
+    ContentServer server(content.root.string());
+    const int port = server.start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::vector<int> idle;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const std::string half = "GET /tilsora/info.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ::send(fd, half.data(), half.size(), 0);
+        idle.push_back(fd);
+    }
+    // Served while every half-sent request still waits for its headers: with too few
+    // workers it would queue behind them for seconds and the client would give up first.
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(1, 0);
+    const auto res = client.Get("/tilsora/imagelist.txt");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    for (int fd : idle) ::close(fd);
+}

@@ -46,6 +46,21 @@ std::optional<std::string> resolveContentPath(const std::string& root, const std
     return file.string();
 }
 
+namespace {
+
+bool anyRangeSatisfiable(const httplib::Ranges& ranges, std::uintmax_t size) {
+    for (const auto& [first, last] : ranges) {
+        if (first < 0) {
+            if (last > 0 && size > 0) return true;  // "-N": the last N bytes
+        } else if (std::uintmax_t(first) < size && (last < 0 || last >= first)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string contentTypeFor(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -66,10 +81,12 @@ int ContentServer::start(const std::string& host, int port) {
     if (impl_) return -1;
     impl_ = std::make_unique<Impl>();
     httplib::Server& server = impl_->server;
-    // Enough workers for a burst of picture downloads; idle keep-alive connections are
-    // let go soon so they do not hold workers.
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Enough workers for a burst of picture downloads and for clients that connect and
+    // send half a request; idle keep-alive connections and requests whose headers stop
+    // coming are let go soon, so they do not hold workers.
+    server.new_task_queue = [] { return new httplib::ThreadPool(128); };
     server.set_keep_alive_timeout(2);
+    server.set_read_timeout(2, 0);
 
     const std::string root = root_;
     server.Get(R"(/.*)", [this, root](const httplib::Request& req, httplib::Response& res) {
@@ -91,6 +108,12 @@ int ContentServer::start(const std::string& host, int port) {
         if (ec || !*in) {
             res.status = 404;
             res.set_content("not found\n", "text/plain");
+            return;
+        }
+        if (!req.ranges.empty() && !anyRangeSatisfiable(req.ranges, size)) {
+            // No byte of the file is asked for: 416 with the size, never 206 with no body.
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
         }
         // Streamed in pieces, so a large picture is never held whole in memory.

@@ -1,6 +1,8 @@
-// content-server --root DIR [--host 127.0.0.1] [--port N]
+// content-server --root DIR [--host 127.0.0.1] [--port N] [--collect FILE [--collect-keys CONFIG]]
 // Serves the files below DIR until interrupted; port 0 picks a free port. The first line
-// on stdout says where it listens, for scripts that start it.
+// on stdout says where it listens, for scripts that start it. With --collect it also
+// collects analytics batches into FILE, on a port of its own ("collecting on URL"),
+// checking signatures with the secret keys of the analytics configuration CONFIG.
 #include <pthread.h>
 #include <signal.h>
 
@@ -8,20 +10,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "tools/content-server/collector.hpp"
 #include "tools/content-server/content-server.hpp"
 
 namespace {
 int usage(const char* why) {
     if (why) std::cerr << "content-server: " << why << "\n";
-    std::cerr << "usage: content-server --root DIR [--host ADDRESS] [--port N]\n";
+    std::cerr << "usage: content-server --root DIR [--host ADDRESS] [--port N] [--collect FILE [--collect-keys CONFIG]]\n";
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string root, host = "127.0.0.1";
+    std::string root, host = "127.0.0.1", collect, collectKeys;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -34,6 +38,10 @@ int main(int argc, char** argv) {
         const std::string value = argv[++i];
         if (arg == "--root") {
             root = value;
+        } else if (arg == "--collect") {
+            collect = value;
+        } else if (arg == "--collect-keys") {
+            collectKeys = value;
         } else if (arg == "--host") {
             host = value;
         } else if (arg == "--port") {
@@ -64,8 +72,27 @@ int main(int argc, char** argv) {
     }
     std::cout << "listening on " << server.baseUrl() << std::endl;
 
+    std::unique_ptr<tilsora::Collector> collector;
+    if (!collect.empty()) {
+        tilsora::CollectorOptions co;
+        co.file = collect;
+        if (!collectKeys.empty()) {
+            std::string error;
+            co.secrets = tilsora::collectorSecretsFrom(collectKeys, error);
+            if (!error.empty()) std::cerr << "content-server: " << error << "\n";
+        }
+        collector = std::make_unique<tilsora::Collector>(co);
+        if (collector->start(host, 0) < 0) {
+            std::cerr << "content-server: cannot collect on " << host << "\n";
+            return 1;
+        }
+        std::cout << "collecting on " << collector->url() << (co.secrets.empty() ? "" : " (signatures checked)")
+                  << std::endl;
+    }
+
     int received = 0;
     sigwait(&signals, &received);
+    if (collector) collector->stop();
     server.stop();
     return 0;
 }

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The reliability suite at length, for a person to start (CI runs the short form):
+# hundreds of kills during writes, then random play on one seed after another until the
+# time is up. Build the sanitizer tree first (./test.sh does).
+#   tools/reliability-long.sh [BUILD_DIR] [MINUTES] [KILLS_PER_SHARD]
+# defaults: build-test, 60 minutes of random play, 100 kills in each of the 3 shards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-test}
+minutes=${2:-60}
+kills=${3:-100}
+tests="$build/tests"
+[ -x "$tests" ] || { echo "no $tests: build first (./test.sh)" >&2; exit 2; }
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+
+echo "== $((kills * 3)) kills during writes"
+TILSORA_KILLS=$kills "$tests" --gtest_filter='Shards/KillDuringWrites.*' --gtest_brief=1
+
+echo "== random play for $minutes minutes"
+end=$(( $(date +%s) + minutes * 60 ))
+seed=1
+while [ "$(date +%s)" -lt "$end" ]; do
+    echo "-- seed $seed"
+    TILSORA_RANDOM_PLAY_SEED=$seed TILSORA_RANDOM_PLAY_STEPS=20000 \
+        "$tests" --gtest_filter='RandomPlay.*' --gtest_brief=1
+    seed=$((seed + 1))
+done
+echo "== nothing to report"
