@@ -11,6 +11,7 @@
 #include "catalogue/game-pickPuzzle-create.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
+#include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "game/game-endscore.hpp"
 #include "game/game-initialize.hpp"
 #include "game/game-options.hpp"
@@ -60,6 +61,7 @@ void registerScenes(App& app) {
     // What the menu remembers between its builds lives as long as the registration.
     auto menuRun = std::make_shared<MenuRunState>();
     scenes.registerScene(kPickPuzzleScene, [&app, menuRun] { return std::make_unique<PickPuzzleScene>(app, menuRun); });
+    scenes.registerScene(kPickSlideViewScene, [&app] { return std::make_unique<PickSlideViewScene>(app); });
     scenes.registerScene(kConfigSceneName, [&app] { return std::make_unique<ConfigScene>(app); });
     scenes.registerScene(kAboutSceneName, [&app] { return std::make_unique<AboutScene>(app); });
     scenes.registerScene(kCreateSceneName, [&app] { return std::make_unique<CreateScene>(app); });

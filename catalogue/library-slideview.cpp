@@ -310,6 +310,57 @@ void SlideView::removeImage(std::function<void()> done, std::optional<int> slide
     }
 }
 
+bool SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
+    const engine::ObjectPtr old = slideAt(slide);
+    if (!old || !picture || old == picture) return false;
+    const bool moving = rt_.transitions().cancelAll(old.get()) > 0;
+    const int index = slides_->indexOf(old.get());
+    auto* before = dynamic_cast<engine::SizedObject*>(old.get());
+    auto* after = dynamic_cast<engine::SizedObject*>(picture.get());
+    picture->x = old->x;
+    picture->y = old->y;
+    picture->rotation = old->rotation;
+    picture->alpha = old->alpha;
+    picture->isVisible = old->isVisible;
+    float ratio = 1;
+    if (before && after && after->width > 0) ratio = before->width / after->width;
+    picture->xScale = old->xScale * ratio;
+    picture->yScale = old->yScale * ratio;
+    const SlideData kept = data(old.get());
+    data_.erase(old.get());
+    old->removeSelf();
+    slides_->insert(std::size_t(std::max(index, 0)), picture);
+    SlideData& d = data(picture.get());
+    d.imgPath = kept.imgPath;
+    d.imgSys = kept.imgSys;
+    d.imgTitle = kept.imgTitle;
+    fit(picture);
+    if (!moving) return false;
+    // finish where the slide was going
+    engine::TransitionParams tp;
+    tp.x = slideX(slide);
+    tp.y = screen_.centerY;
+    tp.xScale = slide == current_ ? d.xScale : d.minixScale;
+    tp.yScale = slide == current_ ? d.yScale : d.miniyScale;
+    tp.alpha = 1;
+    tp.time = kSlideMs / 2;
+    tp.easing = engine::easing::outExpo;
+    std::weak_ptr<SlideView> self = std::static_pointer_cast<SlideView>(shared_from_this());
+    tp.onComplete = [self] {  // the move may have been a first load that opens the touches
+        if (auto v = self.lock()) v->loadDone();
+    };
+    running_.push_back(rt_.transitions().to(picture, tp));
+    return true;
+}
+
+void SlideView::slideTo(int number) {
+    const int n = getImageTotal();
+    if (!listening_ || dragging_ || n == 0) return;
+    number = std::clamp(number, 1, n);
+    if (number == current_) return springBack();
+    toSlide(number);
+}
+
 void SlideView::takeFocus(const engine::TouchEvent& event) {
     if (!listening_) return;
     rt_.touches().handOver(touchArea_.get(), event);
@@ -441,9 +492,10 @@ void SlideView::updateDots() {
             dot->name = "dot" + std::to_string(i);
             dots_->insert(dot);
         }
-        // centred on the content centre, near the bottom
+        // centred on the content centre, near the bottom of the screen (which may reach
+        // beyond the content area above and below)
         dots_->x = screen_.centerX - 20 * s_ * float(n + 1) / 2;
-        dots_->y = 0.96f * screen_.height;
+        dots_->y = screen_.centerY + 0.46f * screen_.height;
         highlighted_ = 0;
     }
     if (current_ == highlighted_ || n == 0) return;

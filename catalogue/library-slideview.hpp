@@ -60,6 +60,12 @@ public:
     void addImageToGroup(const engine::ObjectPtr& object, const std::string& imgTitle, int screen,
                          int loadEffect = ANIMATION_CONSTANT_APPEAR);
     void removeImage(std::function<void()> done = {}, std::optional<int> slide = std::nullopt);
+    // Puts another object in the place of a slide (a sharper picture of the same file): it
+    // keeps the slide's record and position and shows at the same size on screen; a move
+    // that was under way finishes on the new object (then the result is true).
+    bool replaceImage(int slide, const engine::ObjectPtr& picture);
+    // Slides the row to a slide, as a swipe does (the keyboard's way through the row).
+    void slideTo(int number);
 
     // Hands an ongoing touch to the view as if it had gone down on it; the drag counts from
     // where the finger first went down.

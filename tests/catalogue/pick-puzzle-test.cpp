@@ -209,7 +209,7 @@ TEST(PickPuzzle, RandomPuzzleNeverDrawsTheSameCategoryTwiceNorAHiddenCount) {
     EXPECT_EQ(rig.events("Random Puzzle").size(), 24u);
 }
 
-TEST(PickPuzzle, SwipingMovesScreensAndMissingScenesLeaveTheMenuAsItWas) {
+TEST(PickPuzzle, SwipingMovesScreensAndTheBackKeyDoesNothing) {
     MenuRig rig;
     rig.openMenu();
     SlideView* v = rig.menu()->slideView();
@@ -226,11 +226,6 @@ TEST(PickPuzzle, SwipingMovesScreensAndMissingScenesLeaveTheMenuAsItWas) {
     rig.harness->advance(500);
     EXPECT_EQ(v->getImageNumber(), 1);
     EXPECT_EQ(rig.scenes().currentName(), kPickPuzzleScene);
-    // no picker in this build: the menu stays, its header back in place
-    rig.tapPile("Animals");
-    rig.harness->advance(400);
-    EXPECT_EQ(rig.scenes().currentName(), kPickPuzzleScene);
-    EXPECT_FLOAT_EQ(rig.menu()->header()->y, 0);
     // the back key does nothing here
     rig.harness->key("back");
     rig.harness->advance(100);

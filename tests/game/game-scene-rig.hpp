@@ -29,8 +29,9 @@ struct GameRig {
 
     // A screen of other proportions than the content area (pixelWidth, pixelHeight) shows
     // bands beside or above and below it.
+    // The model decides the device flags (a desktop counts as an Android device).
     explicit GameRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
-                     const std::string& language = "en") {
+                     const std::string& language = "en", const std::string& model = "Desktop") {
         engine::HarnessOptions ho;
         ho.contentWidth = width;
         ho.contentHeight = height;
@@ -50,6 +51,7 @@ struct GameRig {
         sc.screenWidth = screenWidth;
         sc.screenHeight = screenHeight;
         sc.appVersion = "1.0";
+        sc.model = model;
         sc.language = language;
         engine::ManualClock* clock = &harness->clock();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
