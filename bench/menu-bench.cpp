@@ -177,7 +177,8 @@ void BM_MenuPeakMemory1080p(benchmark::State& state) {
         const fs::path script = docs / "show-menu.script";
         {
             std::FILE* f = std::fopen(script.string().c_str(), "w");
-            std::fputs("wait 4000\ndrag 1500 500 300 500 10\nwait 1000\nquit\n", f);
+            // a swipe across the content area (570 x 320 units) to the second screen
+            std::fputs("wait 4000\ndrag 500 160 100 160 10\nwait 1000\nquit\n", f);
             std::fclose(f);
         }
         const std::string bin = std::string(TILSORA_BINARY_DIR) + "/tilsora";

@@ -87,6 +87,11 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         return;
     }
     if (!cache.texture || cache.signature != f.h || cache.width != w || cache.height != h) {
+        // The group's pictures are made textures first, each letting its decoded pixels go,
+        // before the group's own target is made: not all three at once.
+        ++groupRenders_;
+        texturesOf(group);
+        --groupRenders_;
         if (!cache.texture || cache.width != w || cache.height != h) {
             if (cache.texture) SDL_DestroyTexture(cache.texture);
             cache.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -122,7 +127,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
             cache.opaqueTiles = std::move(tiles->opaque);
             cache.blendedTiles = std::move(tiles->blended);
         }
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         target_ = savedTarget;
         cache.signature = f.h;
         ++const_cast<CachedGroup&>(group).cacheRenders;
@@ -153,6 +158,17 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
     mesh_.clear();
     appendQuad(mesh_, Affine{}, px, SDL_Color{255, 255, 255, 255}, true, Bounds{0, 0, 1, 1});
     submit(cache.texture, true);
+}
+
+void SdlRenderer::texturesOf(const DisplayObject& o) {
+    if (!o.isVisible || o.alpha <= 0) return;
+    if (o.kind() == Kind::Image) {
+        const auto& img = static_cast<const Image&>(o);
+        texture(objectEntry(img), img);
+    } else if (o.kind() == Kind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children())
+            if (c) texturesOf(*c);
+    }
 }
 
 void SdlRenderer::trimGroupCaches() {

@@ -194,7 +194,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
         std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         if (!tiles) {
             SDL_DestroyTexture(target);
             return false;
@@ -226,7 +226,8 @@ SdlRenderer::ScaledCache::~ScaledCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t) {
+bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
+                                   const Affine& t) {
     if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
     // the rectangle the image's quad snaps to
     const Bounds local = img.SizedObject::localBounds();
@@ -241,6 +242,13 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
     auto it = scaledCaches_.find(key);
     if (it == scaledCaches_.end()) {
         if (!rasterise_) return false;
+        // An image drawn at another size each frame (grown or shrunk by a transition) keeps
+        // only its copy at the latest size: the one it made before goes, unless another image
+        // drew it this frame.
+        if (e.scaledWidth > 0) {
+            const auto before = scaledCaches_.find(std::make_tuple(path, e.scaledWidth, e.scaledHeight));
+            if (before != scaledCaches_.end() && before->second.lastUsed < frameNumber_) scaledCaches_.erase(before);
+        }
         SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -252,7 +260,7 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
         SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
         std::optional<PixelTiles> tiles;
         if (!opaque) tiles = targetTiles(renderer_, w, h, true);
-        SDL_SetRenderTarget(renderer_, previous);
+        restoreTarget(previous);
         if (!opaque && !tiles) {
             SDL_DestroyTexture(target);
             return false;
@@ -269,6 +277,8 @@ bool SdlRenderer::drawScaledCached(const Image& img, SDL_Texture* texture, bool 
     }
     ScaledCache& cache = it->second;
     cache.lastUsed = frameNumber_;
+    e.scaledWidth = w;
+    e.scaledHeight = h;
     triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
     if (!rasterise_) return true;
     clipNext(nullptr, nullptr);

@@ -5,11 +5,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <libexif/exif-data.h>
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -179,6 +181,72 @@ SDL_Surface* asArgb(SDL_Surface* s) {
     return out;
 }
 
+// A picture of another format asked for at fewer eighths of its size is stretched down to
+// that size, by the same linear filter that draws a picture scaled onto a target: the
+// result holds the pixels a scaled draw of the whole picture would have put there.
+SDL_Surface* shrunkToEighths(SDL_Surface* s, int eighths) {
+    if (!s || eighths >= 8 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return s;
+    const tjscalingfactor factor{std::max(eighths, 1), 8};
+    const int w = TJSCALED(s->w, factor), h = TJSCALED(s->h, factor);
+    if (w <= 0 || h <= 0 || (w == s->w && h == s->h)) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return s;
+    if (SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return s;
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(s, &mode);
+    SDL_SetSurfaceBlendMode(out, mode);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// An 8-bit RGB or RGBA PNG read by libpng straight into 32-bit ARGB, row by row: SDL_image
+// would give 24-bit pixels first and a second whole copy once converted (some 26 MB at once
+// for a 2560 x 1440 splash). nullptr for any other kind of PNG (palette, grey, 16-bit,
+// interlaced, a transparent colour) or a damaged one: SDL_image reads those.
+SDL_Surface* decodePlainPng(const std::string& path) {
+    File f = openPicture(path);
+    if (!f) return nullptr;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    SDL_Surface* volatile out = nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        if (out) SDL_FreeSurface(out);
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return nullptr;
+    }
+    png_init_io(png, f.get());
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    const bool plain = png_get_bit_depth(png, info) == 8 &&
+                       (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_RGB_ALPHA) &&
+                       png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (plain) out = SDL_CreateRGBSurfaceWithFormat(0, int(w), int(h), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    // ARGB8888 lies in memory as B, G, R, A on a little-endian machine
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        png_set_bgr(png);
+        if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    } else {
+        png_set_swap_alpha(png);
+        if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+    }
+    png_read_update_info(png, info);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, static_cast<png_bytep>(out->pixels) + std::size_t(y) * std::size_t(out->pitch), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    SDL_SetSurfaceBlendMode(out, type == PNG_COLOR_TYPE_RGB ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return out;
+}
+
 bool withinLimit(long long w, long long h, long long maxPixels) { return w > 0 && h > 0 && w * h <= maxPixels; }
 
 SDL_Surface* decodeJpeg(const std::string& path, int eighthsAsked, long long maxPixels) {
@@ -273,12 +341,13 @@ SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long l
     const auto header = readPictureHeader(path);
     if (!header || !withinLimit(header->width, header->height, maxPixels)) return nullptr;
     if (header->jpeg) return decodeJpeg(path, eighths, maxPixels);
+    if (SDL_Surface* png = decodePlainPng(path)) return shrunkToEighths(png, eighths);
     SDL_Surface* s = IMG_Load(path.c_str());
     if (s && !withinLimit(s->w, s->h, maxPixels)) {
         SDL_FreeSurface(s);
         return nullptr;
     }
-    return asArgb(s);
+    return shrunkToEighths(asArgb(s), eighths);
 }
 
 }  // namespace engine

@@ -40,7 +40,9 @@ int jpegDecodeEighths(int width, int height, int minWidth, int minHeight);
 // The surface is 32-bit ARGB; an opaque picture has alpha 255 and is marked not to blend.
 SDL_Surface* decodePictureScaled(const std::string& path, int minWidth, int minHeight,
                                  long long maxPixels = kPictureMaxPixels);
-// The same at a scale already chosen: a JPEG at `eighths` (1..8) of its size, others whole.
+// The same at a scale already chosen: a JPEG at `eighths` (1..8) of its size; a picture of
+// another format is decoded whole and, for fewer than 8, stretched down to that fraction of
+// its size (rounded up) by the linear filter a scaled draw uses.
 SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long long maxPixels = kPictureMaxPixels);
 
 }  // namespace engine

@@ -153,6 +153,17 @@ bool SdlRenderer::makeOffscreenTarget(int w, int h) {
 void SdlRenderer::dropScratch() {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratch_ = nullptr;
+    scratchWidth_ = scratchHeight_ = 0;
+}
+
+void SdlRenderer::restoreTarget(SDL_Texture* target, bool inPass) {
+    SDL_SetRenderTarget(renderer_, target);
+    // the scratch holds the frame's pixels from its box's corner on: drawing keeps the
+    // frame's coordinates, shifted by the viewport (setting a target resets it)
+    if (target && target == scratch_ && (inPass || passActive_)) {
+        const SDL_Rect shifted{-scratchX_, -scratchY_, view_.pixelWidth, view_.pixelHeight};
+        SDL_RenderSetViewport(renderer_, &shifted);
+    }
 }
 
 bool SdlRenderer::makeFrameTexture() {
@@ -458,8 +469,18 @@ void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
         const float cx = (local.xMin + local.xMax) / 2, cy = (local.yMin + local.yMax) / 2;
         inner.xMin = std::min(local.xMin + h, cx); inner.xMax = std::max(local.xMax - h, cx);
         inner.yMin = std::min(local.yMin + h, cy); inner.yMax = std::max(local.yMax - h, cy);
-        appendRing(mesh_, t, roundedRectOutline(outer, radius + h, segs),
-                   roundedRectOutline(inner, std::max(0.0f, radius - h), segs), stroke);
+        if (radius <= 0 && axisAligned(t)) {
+            // An upright square-cornered outline is four upright bands: the software renderer
+            // drops or misplaces the long thin triangles of a ring round a wide box.
+            const bool snap = true;
+            appendQuad(mesh_, t, Bounds{outer.xMin, outer.yMin, outer.xMax, inner.yMin}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{outer.xMin, inner.yMax, outer.xMax, outer.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{outer.xMin, inner.yMin, inner.xMin, inner.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+            appendQuad(mesh_, t, Bounds{inner.xMax, inner.yMin, outer.xMax, inner.yMax}, stroke, snap, Bounds{0, 0, 1, 1});
+        } else {
+            appendRing(mesh_, t, roundedRectOutline(outer, radius + h, segs),
+                       roundedRectOutline(inner, std::max(0.0f, radius - h), segs), stroke);
+        }
     }
     submit(nullptr, fill.a < 255 || (stroked && stroke.a < 255));
 }
@@ -502,7 +523,9 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
                blend);
         return;
     }
-    if (white.a == 255 && drawScaledCached(img, tex->texture, tex->opaque, t)) return;
+    // Into a cached group's texture a picture is stretched as it is drawn: the group's texture
+    // keeps the result, and a copy at the drawn size beside it would be a second one.
+    if (white.a == 255 && groupRenders_ == 0 && drawScaledCached(e, img, tex->texture, tex->opaque, t)) return;
     appendQuad(mesh_, t, local, white, axisAligned(t), Bounds{0, 0, 1, 1});
     submit(tex->texture, blend);
 }
@@ -824,11 +847,30 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
-    // The software renderer draws each area into a scratch target of the frame's size and
-    // copies the area over; any other renderer draws into the frame itself, clipped.
-    if (software_ && !scratch_ && !(damageLastFrame_.size() == 1 && damageLastFrame_[0] == all))
-        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     std::max(view_.pixelWidth, 1), std::max(view_.pixelHeight, 1));
+    // The software renderer draws each area into a scratch target and copies the area over;
+    // any other renderer draws into the frame itself, clipped. The scratch covers only the
+    // box around this frame's areas, drawn into through a viewport placed at the box: a
+    // frame-sized one would be a second screen of pixels beside the frame.
+    const bool drawnWhole = damageLastFrame_.size() == 1 && damageLastFrame_[0] == all;
+    if (software_ && !drawnWhole) {
+        PixelRect box = damageLastFrame_.empty() ? PixelRect{} : damageLastFrame_[0];
+        for (const PixelRect& r : damageLastFrame_)
+            box = PixelRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1), std::max(box.y1, r.y1)};
+        const int bw = std::max(box.x1 - box.x0, 1), bh = std::max(box.y1 - box.y0, 1);
+        // kept while it holds the box and is not much larger than it
+        if (scratch_ && (scratchWidth_ < bw || scratchHeight_ < bh ||
+                         (long long)scratchWidth_ * scratchHeight_ > 2LL * bw * bh))
+            dropScratch();
+        if (!scratch_) {
+            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+            scratchWidth_ = scratch_ ? bw : 0;
+            scratchHeight_ = scratch_ ? bh : 0;
+        }
+        scratchX_ = box.x0;
+        scratchY_ = box.y0;
+    } else if (software_ && drawnWhole) {
+        dropScratch();
+    }
     passTarget_ = software_ ? scratch_ : frame_;
     if (software_ && !scratch_) damageLastFrame_ = {all};  // no scratch target: drawn whole
     SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
@@ -842,7 +884,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     } else {
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-            SDL_SetRenderTarget(renderer_, passTarget_);
+            restoreTarget(passTarget_, true);
             SDL_RenderSetClipRect(renderer_, &clip);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -857,7 +899,8 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             if (passTarget_ != frame_) {
                 SDL_SetRenderTarget(renderer_, frame_);
                 SDL_SetTextureBlendMode(passTarget_, SDL_BLENDMODE_NONE);
-                SDL_RenderCopy(renderer_, passTarget_, &clip, &clip);
+                const SDL_Rect from{clip.x - scratchX_, clip.y - scratchY_, clip.w, clip.h};
+                SDL_RenderCopy(renderer_, passTarget_, &from, &clip);
             }
         }
     }

@@ -70,6 +70,9 @@ private:
     bool makeFrameTexture();
     void makeCaches();
     void dropScratch();
+    // Sets the render target back after drawing into another; in a pass (or `inPass`), the
+    // scratch is drawn into at the frame's coordinates.
+    void restoreTarget(SDL_Texture* target, bool inPass = false);
 
     // Records every object that will be drawn, with what decides its pixels.
     void collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
@@ -117,6 +120,7 @@ private:
         TexelSize texels;
         Mesh mesh;
         long long lastUsed = 0;
+        int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
@@ -145,6 +149,8 @@ private:
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
     };
     void drawCachedGroup(const CachedGroup& group, const Affine& t, float alpha);
+    // Looks up (and so makes) the textures of the visible pictures in a subtree.
+    void texturesOf(const DisplayObject& o);
     void trimGroupCaches();
     // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
@@ -182,7 +188,7 @@ private:
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
         long long lastUsed = 0;
     };
-    bool drawScaledCached(const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
     void trimBandCaches();
 
     SDL_Window* window_ = nullptr;
@@ -212,7 +218,9 @@ private:
     PixelRect pass_;                   // that area
     Bounds passBounds_;
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
-    SDL_Texture* scratch_ = nullptr;   // software renderer: the frame's size, drawn areas only
+    SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
+    int scratchWidth_ = 0, scratchHeight_ = 0;
+    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner this frame
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels

@@ -48,6 +48,9 @@ constexpr float kTwinSlack = 1.01f;
 // Pictures drawn only into cached groups are let go from this size on; smaller ones (the
 // outline images of pieces on the board) stay, since groups with them are drawn again often.
 constexpr std::size_t kBakedReleaseBytes = std::size_t(1) << 20;
+// Pictures of that size no image on the stage has shown for this many frames (their scene
+// was left, as the splash is once the menu shows) are let go; showing one again decodes it.
+constexpr long long kUnshownReleaseFrames = 30;
 
 // One key per file and decode scale: the path alone for a whole decode.
 std::string textureKey(const std::string& path, int eighths) {
@@ -173,7 +176,18 @@ std::string fileShown(const std::string& path, float scale, float shownWidth, fl
 }
 
 int TextureCache::eighthsFor(const Header& shown, float scale, float shownWidth, float shownHeight) {
-    if (!shown.exists || !shown.jpeg || shownWidth <= 0 || shownHeight <= 0) return 8;
+    if (!shown.exists || shownWidth <= 0 || shownHeight <= 0) return 8;
+    if (!shown.jpeg) {
+        // A large picture of another format (the splash) shown smaller is stretched down on
+        // the decoding thread to the size it is drawn at, when an eighth of its size is
+        // exactly that size: the texture then holds the pixels a scaled draw would give,
+        // without the whole picture beside them.
+        if ((long long)shown.width * shown.height * 4 < (long long)kBakedReleaseBytes) return 8;
+        const long long w = std::lround(shownWidth * scale), h = std::lround(shownHeight * scale);
+        for (int e = 1; e < 8; ++e)
+            if ((long long)shown.width * e == w * 8 && (long long)shown.height * e == h * 8) return e;
+        return 8;
+    }
     const int minWidth = int(std::ceil(shownWidth * scale / kTwinSlack));
     const int minHeight = int(std::ceil(shownHeight * scale / kTwinSlack));
     return jpegDecodeEighths(shown.width, shown.height, minWidth, minHeight);
@@ -392,9 +406,11 @@ void TextureCache::trim(long long frame) {
     if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
     // A large picture drawn only into cached groups (the background behind every scene) is
     // held by their textures already: a second copy of its megabytes would only wait for
-    // the rare frame that draws such a group again.
+    // the rare frame that draws such a group again. One no image has shown for a while
+    // belongs to a scene that is gone.
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.shownDirectly && it->second.bytes >= kBakedReleaseBytes) {
+        const bool unshown = it->second.lastUsed + kUnshownReleaseFrames < frame_;
+        if ((!it->second.shownDirectly || unshown) && it->second.bytes >= kBakedReleaseBytes) {
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);

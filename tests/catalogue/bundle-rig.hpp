@@ -1,6 +1,7 @@
 #pragma once
 // A content server on 127.0.0.1 over a small content tree made by the test, and the game
 // started over a fresh documents directory, pointed at that server.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -32,7 +33,13 @@ inline void writeImageFile(const std::filesystem::path& path, int w, int h, bool
     ASSERT_EQ(rc, 0) << IMG_GetError();
 }
 
-inline std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits, as picture numbers are written; built without the concatenation that sets off
+// a false bounds warning in optimised builds.
+inline std::string two(int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
 
 // The five picture records of a bundle, as the list gives them.
 inline nlohmann::json bundleImages(const std::string& category) {

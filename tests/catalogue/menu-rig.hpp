@@ -2,6 +2,7 @@
 // The game started on a fresh documents directory in the game's 570 x 320 content area,
 // with helpers to open the category menu, find its piles and stand in for the scenes it
 // hands over to.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,6 +68,12 @@ inline void storePictures(const std::filesystem::path& docs, const std::vector<s
     for (const auto& t : titles) writePicture(docs, t, 64, 36);
 }
 
-inline std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Two digits, as picture numbers are written; built without the concatenation that sets off
+// a false bounds warning in optimised builds.
+inline std::string two(int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
 
 }  // namespace tilsora::testing_support

@@ -58,10 +58,26 @@ TEST(RenderScaledImage, JpegTextureHasThePixelsTheScreenShowsAndNoMore) {
     EXPECT_EQ(cache.countOf(photo.path), 5);
     EXPECT_EQ(cache.count(), 5);
 
-    // a PNG has no smaller decode: always whole
+    // a small PNG is always decoded whole; a large one (the splash) is shrunk only to a size
+    // exactly an eighth of its own that the screen shows it at, else whole
     ASSERT_TRUE(writeSolid(photo.dir.file("flat.png"), 64, 64, 0xFF336699));
     const ImageInfo png = cache.info(photo.dir.file("flat.png"), 2, 8, 8);
     EXPECT_EQ(png.decodeEighths, 8);
+    const std::string splash = photo.dir.file("splash.png");
+    ASSERT_TRUE(writeSolid(splash, 1024, 512, 0xFF336699));
+    struct PngCase {
+        float w, h;
+        int eighths, texW;
+    };
+    for (const PngCase& c : {PngCase{384, 192, 6, 768}, PngCase{256, 128, 4, 512}, PngCase{300, 150, 8, 1024},
+                             PngCase{384, 150, 8, 1024}, PngCase{512, 256, 8, 1024}}) {
+        SCOPED_TRACE(testing::Message() << "png " << c.w << "x" << c.h);
+        const ImageInfo info = cache.info(splash, 2, c.w, c.h);
+        EXPECT_EQ(info.decodeEighths, c.eighths);
+        const TextureCache::Entry* e = cache.get(info.pathShown, 1, false, info.decodeEighths);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->width, c.texW);
+    }
 }
 
 TEST(RenderScaledImage, ThumbnailDrawsAsTheWholePictureScaledDown) {

@@ -162,6 +162,32 @@ TEST(RenderShapes, CirclesRoundedRectsStrokesAndLines) {
     EXPECT_EQ(p.at(180, 120).b, 0);
 }
 
+TEST(RenderShapes, AThinOutlineOfAWideBoxIsWholeOnEverySide) {
+    // Drawn as a ring of long thin triangles, the software renderer left half of each side
+    // out (a button's outline broken in the middle).
+    auto r = offscreen(200, 100, 200, 100);
+    Display display(*r);
+    auto stage = display.newGroup();
+    auto box = display.newRect(160, 28, {0, 0, 0, 0});
+    box->x = 100;
+    box->y = 50;
+    box->stroke = {0, 0, 255, 255};
+    box->strokeWidth = 2;
+    stage->insert(box);
+    r->draw(*stage);
+    const Pixels p = read(*r);
+    // outer 162 x 30 less inner 158 x 26, every pixel once
+    EXPECT_EQ(p.count([](Rgba c) { return c.b == 255; }), 162 * 30 - 158 * 26);
+    for (int x = 19; x < 181; ++x) {
+        EXPECT_EQ(p.at(x, 35).b, 255) << "top edge at x " << x;
+        EXPECT_EQ(p.at(x, 64).b, 255) << "bottom edge at x " << x;
+    }
+    for (int y = 35; y < 65; ++y) {
+        EXPECT_EQ(p.at(19, y).b, 255) << "left edge at y " << y;
+        EXPECT_EQ(p.at(180, y).b, 255) << "right edge at y " << y;
+    }
+}
+
 TEST(RenderShapes, ObjectsOffScreenAreNotDrawn) {
     auto r = offscreen(100, 100, 100, 100);
     auto stage = std::make_shared<Group>();

@@ -152,6 +152,55 @@ TEST(ScaledDecode, OtherFormatsDecodedWholeWithTheirTransparency) {
     EXPECT_EQ(pixelsOf(s.get()).at(10, 3).a, 60);
 }
 
+// PNGs of every kind read as SDL_image reads them (the plain ones by libpng straight into
+// 32-bit pixels, the rest by SDL_image), and one asked for at fewer eighths holds the pixels
+// of the whole picture stretched to that size by the filter a scaled draw uses.
+TEST(ScaledDecode, PngsReadAsSdlImageDoesAndShrunkAsAScaledDrawWould) {
+    TempDir dir;
+    const auto color = [](int x, int y) { return std::uint32_t(x * 9 % 256) << 24 | (gradient(x * 3, y * 4) & 0xFFFFFFu); };
+    struct Case {
+        const char* name;
+        SDL_PixelFormatEnum format;  // of the surface saved: RGBA, RGB or a palette
+        bool opaque;                 // saved without alpha
+        bool drawnOpaque;            // decoded marked not to blend (a palette picture blends)
+    } cases[] = {{"rgba.png", SDL_PIXELFORMAT_ARGB8888, false, false},
+                 {"rgb.png", SDL_PIXELFORMAT_RGB24, true, true},
+                 {"palette.png", SDL_PIXELFORMAT_INDEX8, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        Surface argb(SDL_CreateRGBSurfaceWithFormat(0, 101, 61, 32, SDL_PIXELFORMAT_ARGB8888));
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 101; ++x)
+                static_cast<std::uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x] = c.opaque ? color(x, y) | 0xFF000000u : color(x, y);
+        Surface saved(SDL_ConvertSurfaceFormat(argb.get(), c.format, 0));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(IMG_SavePNG(saved.get(), path.c_str()), 0);
+        Surface whole(decodePictureAtEighths(path, 8));
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->format->format, Uint32(SDL_PIXELFORMAT_ARGB8888));
+        EXPECT_EQ(isOpaque(whole.get()), c.drawnOpaque);
+        EXPECT_EQ(differing(pixelsOf(whole.get()), load(path)), 0);
+        Surface half(decodePictureAtEighths(path, 4));
+        ASSERT_NE(half, nullptr);
+        EXPECT_EQ(half->w, 51);
+        EXPECT_EQ(half->h, 31);
+        EXPECT_EQ(isOpaque(half.get()), c.drawnOpaque);
+        Surface stretched(SDL_CreateRGBSurfaceWithFormat(0, 51, 31, 32, SDL_PIXELFORMAT_ARGB8888));
+        ASSERT_EQ(SDL_SoftStretchLinear(whole.get(), nullptr, stretched.get(), nullptr), 0);
+        EXPECT_EQ(differing(pixelsOf(half.get()), pixelsOf(stretched.get())), 0);
+    }
+    // a PNG cut off half way leaves the reader cleanly (nothing leaked under the sanitizers)
+    const std::string cut = dir.file("cut.png");
+    std::vector<unsigned char> bytes = bytesOf(dir.file("rgb.png"));
+    bytes.resize(bytes.size() / 2);
+    writeBytes(cut, bytes);
+    Surface s(decodePictureAtEighths(cut, 8));
+    if (s) {
+        EXPECT_EQ(s->w, 101);  // what SDL_image makes of it, if anything
+    }
+}
+
 TEST(ScaledDecode, PicturesClaimingTooManyPixelsAreNeverDecoded) {
     TempDir dir;
     ASSERT_TRUE(writePicture(dir.file("small.jpg"), 16, 16, gradient));
