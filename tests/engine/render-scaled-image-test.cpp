@@ -109,7 +109,7 @@ TEST(RenderScaledImage, ManyPicturesDecodedAheadEachKeepTheirOwnPixels) {
     // are taken from a worker, some decoded by the drawing thread before a worker got to them
     std::vector<ImageRequest> ahead;
     for (int i = 0; i < 24; ++i) {
-        const std::string path = dir.file("p" + std::to_string(i) + (i % 3 ? ".jpg" : ".png"));
+        const std::string path = dir.file(std::string("p").append(std::to_string(i)).append(i % 3 ? ".jpg" : ".png"));
         ASSERT_TRUE(writeSolid(path, 160, 120, 0xFF000000u | std::uint32_t(i * 10) << 16 | std::uint32_t(250 - i * 10)));
         ahead.push_back({path, 40, 30});
     }

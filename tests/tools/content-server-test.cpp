@@ -29,7 +29,7 @@ struct ContentRoot {
         fs::create_directories(root / "tilsora");
         write("tilsora/imagelist.txt", "[{\"category\":\"Birds\"}]");
         write("tilsora/info.json", "{}");
-        write("tilsora/Birds01.jpg", std::string("\xff\xd8\xff", 3) + std::string(100000, 'j'));
+        write("tilsora/Birds01.jpg", std::string("\xff\xd8\xff", 3).append(100000, 'j'));
         write("tilsora/Birds_lock.png", "\x89PNG");
         write("tilsora/empty.txt", "");
         std::ofstream(base / "secret.txt") << "secret";

@@ -249,6 +249,12 @@ void bannerHeading(cairo_t* cr, double w, double h, const std::string& text, Col
 
 // The game's logo: the word with a jigsaw piece standing in for the dot of the "i".
 void drawLogo(cairo_t* cr, double w, double h) {
+    // Drawn a little smaller about the centre: the badge's tabs and the tilted piece over the
+    // "i" reach past the word, and the picture's edges would cut them off.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, 0.86, 0.86);
+    cairo_translate(cr, -w / 2, -h / 2);
     const double size = h * 0.62, base = h * 0.72;
     const std::string word = "Tilsora";
     const Color letters[] = {rgb(240, 80, 70), rgb(250, 170, 40), rgb(250, 215, 50), rgb(110, 200, 80),
@@ -321,6 +327,7 @@ void drawLogo(cairo_t* cr, double w, double h) {
     cairo_stroke_preserve(cr);
     cairo_set_source_rgb(cr, 0.25, 0.65, 0.95);
     cairo_fill(cr);
+    cairo_restore(cr);
     cairo_restore(cr);
 }
 
