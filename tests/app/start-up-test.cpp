@@ -34,6 +34,8 @@ struct Started {
 std::unique_ptr<Started> start(const fs::path& documents, const std::string& model = "Desktop", int pw = 1280,
                                int ph = 720, const std::string& albumDir = "", bool settle = true) {
     CommandLine options;
+    // the reachability probe knocks on a closed port of this machine, never a public host
+    options.probeHost = "127.0.0.1:9";
     options.albumDir = albumDir;
     options.deviceModel = model;
     options.screenWidth = pw;

@@ -121,10 +121,13 @@ struct BundleRig {
     void start(const ContentServer& server) { start(server.baseUrl() + "/tilsora", "127.0.0.1:" + std::to_string(server.port())); }
 
     // Frames of 10 ms, each with a moment of real time for the loopback transfers, until
-    // the condition holds or the limit (in frames) is reached.
+    // the condition holds or the limit (in frames) is reached; a slow machine (two busy cores
+    // under the sanitizers) gets more frames, up to a minute of real time, so a transfer that
+    // is merely slow does not fail the test.
     template <class F>
     bool until(F condition, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames || std::chrono::steady_clock::now() - start < std::chrono::seconds(60); ++i) {
             if (condition()) return true;
             harness->advance(10);
             std::this_thread::sleep_for(std::chrono::microseconds(500));

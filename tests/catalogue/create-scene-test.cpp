@@ -96,6 +96,8 @@ struct CreateRig {
         ho.contentHeight = kH;
         harness = std::make_unique<engine::Harness>(ho);
         CommandLine options;
+        // the reachability probe knocks on a closed port of this machine, never a public host
+        options.probeHost = "127.0.0.1:9";
         options.screenWidth = int(kW);
         options.screenHeight = int(kH);
         engine::SystemConfig sc;

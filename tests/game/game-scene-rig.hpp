@@ -41,6 +41,8 @@ struct GameRig {
         const int screenWidth = pixelWidth > 0 ? pixelWidth : int(width);
         const int screenHeight = pixelHeight > 0 ? pixelHeight : int(height);
         CommandLine options;
+        // the reachability probe knocks on a closed port of this machine, never a public host
+        options.probeHost = "127.0.0.1:9";
         options.screenWidth = screenWidth;
         options.screenHeight = screenHeight;
         engine::SystemConfig sc;

@@ -26,6 +26,8 @@ struct SceneAppRig {
         ho.pixelHeight = 720;
         harness = std::make_unique<engine::Harness>(ho);
         CommandLine options;
+        // the reachability probe knocks on a closed port of this machine, never a public host
+        options.probeHost = "127.0.0.1:9";
         engine::SystemConfig sc;
         sc.documentsDirectory = harness->documentsDir().string();
         sc.resourcesDirectory = TILSORA_RESOURCES_DIR;
