@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "catalogue/content-names.hpp"
+#include "catalogue/library-qalt-image.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
 
@@ -15,8 +16,6 @@ bool readableFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return bool(in);
 }
-
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 
@@ -104,7 +103,7 @@ void ContentRefresh::startSeasonal() {
 // picture and its twin are a frame apart so the bar is drawn after each.
 void ContentRefresh::seasonalPicture(int i) {
     seasonalStep_ = i;
-    const std::string title = std::string(kSeasonalCategory) + twoDigits(i);
+    const std::string title = std::string(kSeasonalCategory) + pictureNumber(i);
     if (app_.network->Download(title + ".jpg", kPicturesFolder + title + ".jpg").ok && bar_)
         bar_->setProgress(0.1f * float(2 * i - 1));
     std::weak_ptr<ContentRefresh> self = weak_from_this();
@@ -114,7 +113,7 @@ void ContentRefresh::seasonalPicture(int i) {
 }
 
 void ContentRefresh::seasonalTwin(int i) {
-    const std::string title = std::string(kSeasonalCategory) + twoDigits(i);
+    const std::string title = std::string(kSeasonalCategory) + pictureNumber(i);
     if (app_.network->Download(title + "@2x.jpg", kPicturesFolder + title + "@2x.jpg").ok && bar_)
         bar_->setProgress(0.1f * float(2 * i));
     std::weak_ptr<ContentRefresh> self = weak_from_this();

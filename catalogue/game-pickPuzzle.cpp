@@ -29,8 +29,6 @@ constexpr const char* kLockFolder = "images/downloadables/";
 const char* const kPictureCategories[] = {"Animals", "Butterflies", "Cars", "Landscapes", "Music",
                                           "Nature", "Spiders", "Universe", "Urban"};
 
-std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 }  // namespace menu_layout
 
 using namespace menu_layout;
@@ -50,7 +48,7 @@ std::vector<Category> buildCategoryList(const CategoryListInput& in, MenuRunStat
         Category c;
         c.name = name;
         for (int i = 1; i <= kBuiltInPictures; ++i) {
-            c.images.push_back(name + two(i) + ext);
+            c.images.push_back(name + pictureNumber(i) + ext);
             c.sysPath.push_back(DirectoryKind::Resources);
         }
         c.n = kBuiltInPictures;

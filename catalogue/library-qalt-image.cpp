@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/system/random.hpp"
 
 namespace tilsora {
+
+std::string pictureNumber(int n) {
+    // snprintf rather than concatenation, which sets off a false bounds warning in
+    // optimised builds
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
 
 QaltImage::QaltImage(engine::Display* display, const QaltFs& files, float contentWidth, float contentHeight,
                      std::function<std::int64_t()> epochSeconds)

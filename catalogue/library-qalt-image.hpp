@@ -19,6 +19,9 @@ namespace tilsora {
 
 inline constexpr const char* kPuzzleImagesFolder = "images/puzzleImages/";
 
+// A picture's number in its title, two digits at least ("Animals01", "My Custom Puzzles12").
+std::string pictureNumber(int n);
+
 class QaltImage {
 public:
     enum class Box { Thumbnail, FullImage };
