@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/player-photos.hpp"
 #include "bench/started-app.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
@@ -30,42 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tilsora;
 
-// One 4000 x 3000 photo with detail in every block (a flat one would decode unusually
-// fast), written once per process and copied under the player's picture names.
-const fs::path& photoFixture() {
-    static const fs::path path = [] {
-        fs::path dir = fs::temp_directory_path() / ("menu-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
-        auto* px = static_cast<unsigned char*>(s->pixels);
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x) {
-                unsigned char* p = px + y * s->pitch + x * 3;
-                p[0] = static_cast<unsigned char>((x * 7 + y * 3) ^ (x >> 3));
-                p[1] = static_cast<unsigned char>((y * 5) ^ (x * y >> 9));
-                p[2] = static_cast<unsigned char>(x + (y >> 2));
-            }
-        const fs::path file = dir / "photo.jpg";
-        IMG_SaveJPG(s, file.string().c_str(), 85);
-        SDL_FreeSurface(s);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(fs::temp_directory_path() / ("menu-bench-" + std::to_string(::getpid())), ec);
-        });
-        return file;
-    }();
-    return path;
-}
+using bench_photos::photoFixture;
 
-void storePhotos(const fs::path& docs, int count) {
-    const fs::path dir = docs / "images/puzzleImages";
-    fs::create_directories(dir);
-    for (int i = 0; i < count; ++i) {
-        const int n = i + 2;
-        fs::copy_file(photoFixture(), dir / ("My Custom Puzzles" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".jpg"),
-                      fs::copy_options::overwrite_existing);
-    }
-}
+void storePhotos(const fs::path& docs, int count) { bench_photos::storePlayerPhotos(docs, 2, count); }
 
 void BM_MenuBuildUntilFirstFrame(benchmark::State& state) {
     const int photos = int(state.range(0));

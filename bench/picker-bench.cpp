@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/player-photos.hpp"
 #include "bench/started-app.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
@@ -23,39 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tilsora;
 
-// One photo with detail in every block, written once and copied under 25 names.
-const fs::path& pickerPhoto() {
-    static const fs::path path = [] {
-        fs::path dir = fs::temp_directory_path() / ("picker-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
-        auto* px = static_cast<unsigned char*>(s->pixels);
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x) {
-                unsigned char* p = px + y * s->pitch + x * 3;
-                p[0] = static_cast<unsigned char>((x * 5 + y * 7) ^ (y >> 3));
-                p[1] = static_cast<unsigned char>((x * 3) ^ (x * y >> 10));
-                p[2] = static_cast<unsigned char>(y + (x >> 2));
-            }
-        const fs::path file = dir / "photo.jpg";
-        IMG_SaveJPG(s, file.string().c_str(), 85);
-        SDL_FreeSurface(s);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(fs::temp_directory_path() / ("picker-bench-" + std::to_string(::getpid())), ec);
-        });
-        return file;
-    }();
-    return path;
-}
+using bench_photos::photoFixture;
 
-void storeCategory(const fs::path& docs) {
-    const fs::path dir = docs / "images/puzzleImages";
-    fs::create_directories(dir);
-    for (int n = 1; n <= 25; ++n)
-        fs::copy_file(pickerPhoto(), dir / ("My Custom Puzzles" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".jpg"),
-                      fs::copy_options::overwrite_existing);
-}
+void storeCategory(const fs::path& docs) { bench_photos::storePlayerPhotos(docs, 1, 25); }
 
 // The menu on show with its piles faded in, and the centre of the player's pile.
 engine::Vec2 menuShown(StartedApp& s) {
@@ -69,7 +40,7 @@ engine::Vec2 menuShown(StartedApp& s) {
 }
 
 void BM_PickerOpenUntilFirstFrame(benchmark::State& state) {
-    pickerPhoto();
+    photoFixture();
     double wholeDecodes = 0, pictures = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +77,7 @@ BENCHMARK(BM_PickerOpenUntilFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 // The same on until the pictures have flown out and the ones near the screen are drawn
 // from their own files (700 ms of 16 ms frames), with the slowest frame on the way.
 void BM_PickerOpenUntilShown(benchmark::State& state) {
-    pickerPhoto();
+    photoFixture();
     double worst = 0, wholeDecodes = 0, pictures = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,7 +115,7 @@ BENCHMARK(BM_PickerOpenUntilShown)->Unit(benchmark::kMillisecond)->Iterations(4)
 
 // A finger dragging the row to and fro over several pictures, one 16 ms frame per step.
 void BM_PickerDragFrame(benchmark::State& state) {
-    pickerPhoto();
+    photoFixture();
     StartedApp s;
     const engine::Vec2 at = menuShown(s);
     s.harness->tap(at.x, at.y);
