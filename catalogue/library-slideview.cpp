@@ -26,6 +26,7 @@ SlideView::SlideView(engine::Runtime& runtime, Screen screen) : rt_(runtime), sc
 
 SlideView::~SlideView() {
     for (auto t : running_) rt_.transitions().cancel(t);
+    for (auto t : loads_) rt_.transitions().cancel(t);
 }
 
 std::shared_ptr<SlideView> SlideView::New(engine::Runtime& runtime, Screen screen, engine::GroupPtr pictures,
@@ -123,7 +124,7 @@ void SlideView::layOut(const engine::ObjectPtr& p, int slide, int effect) {
             tp.time = kSlideMs;
             tp.delay = 1;
             tp.onComplete = done;
-            running_.push_back(rt_.transitions().to(p, tp));
+            loads_.push_back(rt_.transitions().to(p, tp));
             break;
         }
         case ANIMATION_APPEAR: {
@@ -137,7 +138,7 @@ void SlideView::layOut(const engine::ObjectPtr& p, int slide, int effect) {
             tp.time = kSlideMs;
             tp.delay = 1;
             tp.onComplete = done;
-            running_.push_back(rt_.transitions().to(p, tp));
+            loads_.push_back(rt_.transitions().to(p, tp));
             break;
         }
         case ANIMATION_CONSTANT_APPEAR: {
@@ -147,7 +148,7 @@ void SlideView::layOut(const engine::ObjectPtr& p, int slide, int effect) {
             tp.time = kSlideMs;
             tp.delay = 1;
             tp.onComplete = done;
-            running_.push_back(rt_.transitions().to(p, tp));
+            loads_.push_back(rt_.transitions().to(p, tp));
             break;
         }
         default:
@@ -252,7 +253,7 @@ void SlideView::addImageToGroup(const engine::ObjectPtr& object, const std::stri
             tp.onComplete = [self] {
                 if (auto v = self.lock()) v->loadDone();
             };
-            running_.push_back(rt_.transitions().to(object, tp));
+            loads_.push_back(rt_.transitions().to(object, tp));
         }
     }
 }
@@ -349,7 +350,7 @@ bool SlideView::replaceImage(int slide, const engine::ObjectPtr& picture) {
     tp.onComplete = [self] {  // the move may have been a first load that opens the touches
         if (auto v = self.lock()) v->loadDone();
     };
-    running_.push_back(rt_.transitions().to(picture, tp));
+    loads_.push_back(rt_.transitions().to(picture, tp));
     return true;
 }
 

@@ -119,7 +119,10 @@ private:
     int touchId_ = -1;
     float startX_ = 0, startY_ = 0, lastX_ = 0;
     long long startSecond_ = 0;
-    std::vector<engine::Transition> running_;
+    std::vector<engine::Transition> running_;  // the row's moves, stopped by the next move
+    // Pictures fading or flying in: a move of the row (going to a slide as the scene is
+    // entered) leaves them running, or they would stay unseen and the touches never open.
+    std::vector<engine::Transition> loads_;
     std::map<const engine::DisplayObject*, std::shared_ptr<SlideData>> data_;
 };
 

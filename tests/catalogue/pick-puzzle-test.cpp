@@ -233,6 +233,23 @@ TEST(PickPuzzle, SwipingMovesScreensAndTheBackKeyDoesNothing) {
     EXPECT_FALSE(rig.app->runtime.quitRequested());
 }
 
+TEST(PickPuzzle, AMenuBuiltAfreshOnALaterScreenFadesItsPilesInAndTakesSwipes) {
+    // Back from the bundle scene (which unloads the menu) only the screen is handed over:
+    // going to it used to stop every pile's fade-in, leaving the menu blank and deaf.
+    MenuRig rig;
+    engine::SceneParams back;
+    back.values["currentScreen"] = 3;
+    rig.openMenu(back);
+    rig.harness->advance(1000);
+    SlideView* v = rig.menu()->slideView();
+    ASSERT_EQ(v->getImageNumber(), 3);
+    EXPECT_FLOAT_EQ(rig.app->runtime.stage()->findByName("Sea Life")->alpha, 1.f);
+    EXPECT_FLOAT_EQ(rig.app->runtime.stage()->findByName("Animals")->alpha, 1.f);
+    rig.harness->drag(200, 160, 300, 160, 5);
+    rig.harness->advance(500);
+    EXPECT_EQ(v->getImageNumber(), 2);
+}
+
 TEST(PickPuzzle, StarsThreeThreeThreeOneAtMediumHardUnlockHardOnTheNextVisit) {
     MenuRig rig;
     Settings& store = *rig.app->settings;
