@@ -18,22 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/temp-dir.hpp"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DataDir {
-    fs::path dir;
-    DataDir() {
-        std::string pattern = (fs::temp_directory_path() / "first-game-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
+struct DataDir : tilsora::bench_support::TempDir {
+    DataDir() : TempDir("first-game-bench") {}
 };
 
 class Played {

@@ -14,22 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/temp-dir.hpp"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Documents {
-    fs::path dir;
-    Documents() {
-        std::string pattern = (fs::temp_directory_path() / "startup-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~Documents() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
+struct Documents : tilsora::bench_support::TempDir {
+    Documents() : TempDir("startup-bench") {}
 };
 
 // Seconds from spawn to the "first frame" line; negative when the game failed.
