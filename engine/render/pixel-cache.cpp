@@ -217,7 +217,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
     const int x0 = int(std::lround(t.tx)) + cache.left, y0 = int(std::lround(t.ty)) + cache.top;
     for (const SDL_Rect& tile : cache.tiles) {
         const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-        SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+        copyPixels(cache.texture, &tile, &dst);
     }
     return true;
 }
@@ -287,7 +287,7 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         SDL_SetTextureBlendMode(cache.texture, mode);
         for (const SDL_Rect& tile : tiles) {
             const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-            SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+            copyPixels(cache.texture, &tile, &dst);
         }
     };
     copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);

@@ -134,8 +134,29 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
                            int(mesh.indices.size()));
+        Bounds b;
+        for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
+        const int x0 = int(std::floor(b.xMin)), y0 = int(std::floor(b.yMin));
+        countPixels(SDL_Rect{x0, y0, int(std::ceil(b.xMax)) - x0, int(std::ceil(b.yMax)) - y0});
     }
     mesh_.clear();
+}
+
+void SdlRenderer::copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    SDL_RenderCopy(renderer_, texture, src, dst);
+    countPixels(dst ? *dst : SDL_Rect{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())});
+}
+
+void SdlRenderer::countPixels(const SDL_Rect& area) {
+    SDL_Rect r = area;
+    const SDL_Rect target{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())};
+    if (!SDL_IntersectRect(&r, &target, &r)) return;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&r, &clip, &r)) return;
+    }
+    pixels_ += (long long)r.w * r.h;
 }
 
 void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {
