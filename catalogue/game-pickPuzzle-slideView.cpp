@@ -632,12 +632,14 @@ void PickSlideViewScene::goBack() {
     buttomsOn_ = false;
     auto& tr = app_.runtime.transitions();
     if (original_.numChildren <= 0 || !slideView_) {
-        // every picture of the pile is gone: the menu is built afresh
+        // no pile to fly back into (every picture of it is gone, or the picker came from a
+        // download): the menu is built afresh, on the screen the category was on
         leaving_ = true;
         manager().removeScene(kPickPuzzleScene);
         engine::SceneOptions o;
         o.effect = "fade";
         o.time = 500;
+        if (original_.screen > 0) o.params.values["currentScreen"] = original_.screen;
         manager().gotoScene(kPickPuzzleScene, std::move(o));
         return;
     }
