@@ -430,11 +430,8 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
     if (H > 320 && (language == 5 || language == 6)) st.size -= 2;
     st.color = {255, 255, 255, 255};
     const std::string caption = label(c);
-    // The Japanese face has no bold: a label in it stays regular, its count included.
-    st.bold = std::none_of(caption.begin(), caption.end(), [](char ch) {
-        const auto b = static_cast<unsigned char>(ch);
-        return b >= 0xE3 && b <= 0xED;
-    });
+    // bold in every language: a face without a bold weight is emboldened by the renderer
+    st.bold = true;
     auto text = display->newText(caption, st);
     text->name = "label:" + c.name;
     text->setReferencePoint(engine::ReferencePoint::TopCenter);
