@@ -403,12 +403,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
                          (long long)scratchWidth_ * scratchHeight_ > 2LL * bw * bh))
             dropScratch();
         if (!scratch_) {
-            // In the window's own 32-bit format the areas go over as plain copies; alpha is
-            // never read from the scratch, and every blend into it comes out the same.
-            const Uint32 format = window_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
-                                      ? SDL_PIXELFORMAT_RGB888
-                                      : SDL_PIXELFORMAT_ARGB8888;
-            scratch_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, bw, bh);
+            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
             scratchWidth_ = scratch_ ? bw : 0;
             scratchHeight_ = scratch_ ? bh : 0;
         }
