@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     sc.environment = options.environment;
     sc.appVersion = options.appVersion.empty() ? std::string(TILSORA_VERSION) : options.appVersion;
     sc.language = options.language;
+    sc.supportedLanguages.assign(std::begin(kLanguageCodes), std::end(kLanguageCodes));
     if (manual) {
         engine::ManualClock* clock = manual.get();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
