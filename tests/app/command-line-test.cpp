@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/command-line.hpp"
 #include "i18n/data-translations.hpp"
 
@@ -90,4 +93,29 @@ TEST(CommandLine, HelpNamesTheSevenLanguagesTheGameHasAndTheExitCodes) {
     EXPECT_EQ(numbers, all);  // each of the game's languages once
     for (int code : {kExitOk, kExitFailure, kExitUsage, kExitDataInUse})
         EXPECT_NE(usageText().find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
+}
+
+TEST(CommandLine, TheManualPageHasEveryOptionOfTheHelp) {
+    std::ifstream in(std::string(TILSORA_SOURCE_DIR) + "/tools/package/tilsora.6");
+    std::stringstream page;
+    page << in.rdbuf();
+    ASSERT_FALSE(page.str().empty());
+    const std::string help = usageText();
+    int options = 0;
+    for (std::size_t at = help.find("  --"); at != std::string::npos; at = help.find("  --", at + 1)) {
+        const std::size_t end = help.find_first_of(" =\n", at + 2);
+        std::string name = help.substr(at + 2, end - at - 2), escaped;
+        for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        // the option itself, not the start of a longer one (--headless in --headless-x)
+        bool found = false;
+        for (std::size_t p = page.str().find(escaped); p != std::string::npos && !found; p = page.str().find(escaped, p + 1)) {
+            const char next = page.str()[p + escaped.size()];
+            found = !(next >= 'a' && next <= 'z') && next != '\\';
+        }
+        EXPECT_TRUE(found) << name;
+        ++options;
+    }
+    EXPECT_GT(options, 20);
+    for (const char* section : {".SH EXIT STATUS", ".SH FILES", ".SH ENVIRONMENT"})
+        EXPECT_NE(page.str().find(section), std::string::npos) << section;
 }
