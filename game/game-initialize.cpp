@@ -133,6 +133,7 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     const float scale = std::min(0.9f * boardHeight_ / h, boardWidth_ / w);
     imageWidth_ = scale * w;
     imageHeight_ = scale * h;
+    pictureScale_ = scale;
     const float storedW = vertical_ ? imageHeight_ : imageWidth_;
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
     pieceSizeX_ = storedW / float(puzzleXpieces_);

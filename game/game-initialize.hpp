@@ -88,6 +88,8 @@ public:
     float boardHeight() const { return boardHeight_; }
     float imageWidth() const { return imageWidth_; }
     float imageHeight() const { return imageHeight_; }
+    // Content units a pixel of the stored picture is shown at.
+    float pictureScale() const { return pictureScale_; }
     const std::shared_ptr<GameClock>& objTimer() const { return objTimer_; }
     const std::shared_ptr<GameScore>& objPoints() const { return objPoints_; }
     GameControls* controls() { return controls_.get(); }
@@ -108,7 +110,7 @@ private:
     int diff_ = 0, puzzleXpieces_ = 0, puzzleYpieces_ = 0;
     const Level* level_ = nullptr;
     float pieceSizeX_ = 0, pieceSizeY_ = 0, boardWidth_ = 0, boardHeight_ = 0;
-    float imageWidth_ = 0, imageHeight_ = 0;
+    float imageWidth_ = 0, imageHeight_ = 0, pictureScale_ = 0;
     std::shared_ptr<engine::Image> imagePuzzle_;
     std::shared_ptr<Board> board_;
     std::shared_ptr<SideMenu> sideMenu_;

@@ -9,6 +9,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -506,11 +508,36 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     save(1);
     EXPECT_EQ(t.rig.events("SavePuzzle"), (std::vector<json>{{{"image", "Cells"}}}));
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(std::filesystem::file_size(t.album / "savedPuzzle.jpg"), std::filesystem::file_size(saved));
+    // The album gets the picture at its own resolution, named after it and the day, and the
+    // notice says which folder it went to.
+    const engine::DateRecord day = t.rig.app->system->localDate();
+    char dated[64];
+    std::snprintf(dated, sizeof dated, "Cells %04d-%02d-%02d.jpg", day.year, day.month, day.day);
+    EXPECT_EQ(end->albumFileName(), dated);
+    const std::filesystem::path inAlbum = t.album / dated;
+    ASSERT_TRUE(std::filesystem::exists(inAlbum));
+    EXPECT_FALSE(std::filesystem::exists(t.album / "savedPuzzle.jpg"));
+    {
+        Pixels full(inAlbum.string());
+        ASSERT_NE(full.s, nullptr);
+        EXPECT_NEAR(full.s->w, 1000, 1);
+        EXPECT_NEAR(full.s->h, 560, 1);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const auto want = cellColour(i, j);
+                const auto got = full.at(i * 200 + 100, j * 140 + 70);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
+            }
+    }
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
-    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSaved"));
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSavedIn") + "\n" + t.album.string());
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].buttons, std::vector<std::string>{t.text("General_OK")});
     t.rig.harness->answer(1);
+    // a second save the same day keeps the first
+    save(1);
+    t.rig.harness->answer(1);
+    EXPECT_TRUE(std::filesystem::exists(inAlbum));
+    EXPECT_TRUE(std::filesystem::exists(t.album / (std::string(dated).substr(0, std::strlen(dated) - 4) + "-1.jpg")));
 
     // the picture: the frame's size, every cell showing its own colour at its centre
     {
@@ -573,7 +600,7 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));
     t.rig.harness->answer(1);
-    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 5u);
+    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 6u);
     EXPECT_EQ(t.scenes().overlay(), end);
 }
 
