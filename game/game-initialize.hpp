@@ -15,6 +15,7 @@
 #include "game/game-controls.hpp"
 #include "game/library-gameRunner.hpp"
 #include "game/puzzle-game.hpp"
+#include "game/upright-picture.hpp"
 
 namespace tilsora {
 
@@ -62,6 +63,7 @@ public:
     int puzzleYpieces() const override { return puzzleYpieces_; }
     std::string imageCode() const override { return imageCode_; }
     std::string systemPath() const override { return systemPath_; }
+    std::string picturePath() const override { return picturePath_; }
     std::string resourcePath(const std::string& relative) const override;
     Board* board() override { return board_.get(); }
     SideMenu* sideMenu() override { return sideMenu_.get(); }
@@ -80,6 +82,8 @@ public:
     // --- state, for the other scenes and for tests
     bool gameOn() const { return gameOn_; }
     bool isVertical() const { return vertical_; }
+    // A quarter-turned picture shown upright in the normal layout (a screen that does not turn).
+    bool isShownUpright() const { return turn_.upright; }
     bool failed() const { return failed_; }
     const std::string& imagePuzzlePath() const { return imagePuzzlePath_; }
     int sizePuzzle() const { return puzzleXpieces_ * puzzleYpieces_; }
@@ -107,6 +111,8 @@ private:
     App& app_;
     bool gameOn_ = false, inputOn_ = false, vertical_ = false, failed_ = false;
     std::string imageCode_, systemPath_, sysName_, imagePuzzlePath_;
+    std::string picturePath_;  // the file the pieces show: the stored picture or its upright copy
+    PictureTurn turn_;
     int diff_ = 0, puzzleXpieces_ = 0, puzzleYpieces_ = 0;
     const Level* level_ = nullptr;
     float pieceSizeX_ = 0, pieceSizeY_ = 0, boardWidth_ = 0, boardHeight_ = 0;

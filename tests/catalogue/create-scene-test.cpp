@@ -223,8 +223,14 @@ TEST(CreateScene, PlayStoresThePhotoLyingFlatWithItsTurnAndStartsTheGame) {
         const Colour right = pixelAt(stored, 3 * stored->w / 4, stored->h / 2);
         EXPECT_TRUE(c.redOnLeft ? isRed(left) && isBlue(right) : isBlue(left) && isRed(right));
         SDL_FreeSurface(stored);
-        // the photo itself is not kept beside the puzzle
-        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+        // the photo itself is not kept beside the puzzle; on the desktop, whose screen does
+        // not turn, the game plays an upright photo upright, from a turned copy
+        auto* game = dynamic_cast<GameScene*>(rig.app->runtime.scenes().find(kGameSceneName));
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->isShownUpright(), c.storedTurn == 90);
+        EXPECT_FALSE(game->isVertical());
+        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()),
+                  c.storedTurn == 90 ? std::vector<std::string>{"upright"} : std::vector<std::string>{});
     }
 }
 

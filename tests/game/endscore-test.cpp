@@ -53,8 +53,8 @@ struct EndRig {
     std::filesystem::path album, bin;
 
     explicit EndRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
-                    const std::string& language = "en")
-        : rig(width, height, pixelWidth, pixelHeight, language) {
+                    const std::string& language = "en", const std::string& model = engine::kDesktopModel)
+        : rig(width, height, pixelWidth, pixelHeight, language, model) {
         album = rig.harness->root() / "album";
         bin = rig.harness->root() / "bin";
         std::filesystem::create_directories(bin);
@@ -246,7 +246,7 @@ TEST(EndScore, RevealsTheLinesInOrderThenTheStars) {
 TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "normal");
-        EndRig t;
+        EndRig t(480, 320, 0, 0, "en", vertical ? kTurningModel : engine::kDesktopModel);
         const float W = 480, H = 320;
         std::string name = "Animals01", sys = "resources";
         if (vertical) {
@@ -604,33 +604,45 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     EXPECT_EQ(t.scenes().overlay(), end);
 }
 
-// The picture saved at the end of a quarter-turned game is turned a quarter clockwise, as
-// the game is read with the device held turned, so the player's photo comes out upright;
-// a half turn lays the game out as usual and the picture is saved as the board shows it.
+// The picture saved at the end of a quarter-turned game comes out upright. On a screen that
+// turns, the game is read with the device held turned and the picture is saved turned a
+// quarter clockwise; on the desktop the game itself shows the picture upright, and so does the
+// picture saved. A half turn lays the game out as usual and it is saved as the board shows it.
 TEST(EndScore, SavedPictureOfATurnedGameIsUpright) {
-    for (const int rotation : {90, 180}) {
-        SCOPED_TRACE(rotation);
-        EndRig t;
+    struct Case {
+        int rotation;
+        const char* model;
+        bool vertical, upright;
+    };
+    for (const Case c : {Case{90, kTurningModel, true, false}, Case{180, kTurningModel, false, false},
+                         Case{90, engine::kDesktopModel, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + c.model);
+        EndRig t(480, 320, 0, 0, "en", c.model);
         writeCellPicture(t.rig.harness->documentsDir(), "Mine");
-        t.rig.app->settings->set("customRotation", "Mine_rotation", rotation);
+        t.rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
         EndScoreScene* end = t.finishGame("Mine", "documents");
         ASSERT_NE(end, nullptr);
         GameScene* g = t.game;
-        const bool turned = rotation == 90;
-        ASSERT_EQ(g->isVertical(), turned);
+        ASSERT_EQ(g->isVertical(), c.vertical);
+        ASSERT_EQ(g->isShownUpright(), c.upright);
         const engine::Bounds frame = g->getBoard()->border()->contentBounds();
         t.rig.harness->advance(3000);
         t.rig.tapCentre(*end->saveButton());
         t.frames(230);
         Pixels px(end->savedPicturePath());
         ASSERT_NE(px.s, nullptr);
-        EXPECT_NEAR(px.s->w, turned ? frame.height() : frame.width(), 1.5);
-        EXPECT_NEAR(px.s->h, turned ? frame.width() : frame.height(), 1.5);
-        // cell (i, j) lies where the board shows it, carried by the quarter turn when turned
+        const bool across = c.vertical || c.upright;  // the upright picture is taller than wide
+        EXPECT_NEAR(px.s->w, c.vertical ? frame.height() : frame.width(), 1.5);
+        EXPECT_NEAR(px.s->h, c.vertical ? frame.width() : frame.height(), 1.5);
+        EXPECT_EQ(px.s->w < px.s->h, across);
+        // cell (i, j) of the stored picture lies where its quarter turn carries it when turned
+        const float sx = c.upright ? g->imageHeight() / 5 : g->pieceSizeX();
+        const float sy = c.upright ? g->imageWidth() / 4 : g->pieceSizeY();
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 4; ++j) {
-                const float x = (float(i) + 0.5f) * g->pieceSizeX(), y = (float(j) + 0.5f) * g->pieceSizeY();
-                const auto got = turned ? px.at(int(frame.height() - y), int(x)) : px.at(int(x), int(y));
+                const float x = (float(i) + 0.5f) * sx, y = (float(j) + 0.5f) * sy;
+                const float along = c.vertical ? frame.height() : frame.width();
+                const auto got = across ? px.at(int(along - y), int(x)) : px.at(int(x), int(y));
                 const auto want = cellColour(i, j);
                 for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
             }
