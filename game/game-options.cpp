@@ -69,9 +69,16 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
         const std::string file = (fs::path(dir) / imagePath).string();
         const engine::ImageInfo size = display->imageSize(file);
         if (size.loaded && size.width > 0 && size.height > 0) {
-            const float scale = pause_screen::kPictureFill * std::min(H / float(size.height), W / float(size.width));
+            // A picture the game shows upright (a quarter-turned one on a screen that does not
+            // turn) is shown upright here too.
+            const int turns =
+                v.contains("uprightTurns") ? int(storedWhole(v["uprightTurns"], 0, 3).value_or(0)) : 0;
+            const bool across = turns % 2 == 1;
+            const float shownW = float(across ? size.height : size.width), shownH = float(across ? size.width : size.height);
+            const float scale = pause_screen::kPictureFill * std::min(H / shownH, W / shownW);
             picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height),
                                              engine::ImageDecode::Whole);
+            picture_->rotation = 90.0f * float(turns);
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";
