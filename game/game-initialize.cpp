@@ -8,6 +8,7 @@
 #include "catalogue/library-qalt-fs.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
+#include "game/game-options.hpp"
 #include "game/piece-sides.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -137,7 +138,12 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
     pieceSizeX_ = storedW / float(puzzleXpieces_);
     pieceSizeY_ = storedH / float(puzzleYpieces_);
-    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH);
+    // One decode for every size the game shows its picture at: the pieces and the faint
+    // picture on the board, and the larger picture of the pause screen. It holds a pixel for
+    // each screen pixel of the larger, so a big photo is decoded at a fraction of its size.
+    const engine::Vec2 paused = pausePictureSize(W, H, pw, ph);
+    pictureDecode_ = {std::max(storedW, paused.x), std::max(storedH, paused.y)};
+    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH, pictureDecode_);
     imagePuzzle_->name = "imagePuzzle";
     imagePuzzle_->isVisible = false;
     imagePuzzle_->x = W / 2;
@@ -292,7 +298,9 @@ void GameScene::pausegame() {
     o.params.values = {{"imagePath", imagePuzzlePath_},
                        {"sys", sysName_},
                        {"imageTitle", imageCode_},
-                       {"isVertical", vertical_}};
+                       {"isVertical", vertical_},
+                       {"pictureDecodeWidth", pictureDecode_.x},
+                       {"pictureDecodeHeight", pictureDecode_.y}};
     if (manager().gotoScene(kOptionsScene, o)) return;
     // No pause screen to show: rather than freeze, the game goes on.
     app_.print("game scene: no pause scene registered");

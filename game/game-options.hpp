@@ -21,6 +21,10 @@ struct App;
 
 inline constexpr const char* kOptionsSceneName = "game-options";
 
+// The size (content units) the pause screen shows a picture of pictureWidth x pictureHeight
+// at on a content area of W x H: never turned, filling most of the screen.
+engine::Vec2 pausePictureSize(float W, float H, float pictureWidth, float pictureHeight);
+
 class OptionsScene : public engine::Scene {
 public:
     explicit OptionsScene(App& app) : app_(app) {}
