@@ -141,8 +141,7 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     // One decode for every size the game shows its picture at: the pieces and the faint
     // picture on the board, and the larger picture of the pause screen. It holds a pixel for
     // each screen pixel of the larger, so a big photo is decoded at a fraction of its size.
-    const engine::Vec2 paused = pausePictureSize(W, H, pw, ph);
-    pictureDecode_ = {std::max(storedW, paused.x), std::max(storedH, paused.y)};
+    pictureDecode_ = gamePictureDecodeSize(W, H, pw, ph, storedW, storedH);
     imagePuzzle_ = makePieceImage(rt, file, storedW, storedH, pictureDecode_);
     imagePuzzle_->name = "imagePuzzle";
     imagePuzzle_->isVisible = false;

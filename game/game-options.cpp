@@ -37,6 +37,12 @@ engine::Vec2 pausePictureSize(float W, float H, float pictureWidth, float pictur
     return {scale * pictureWidth, scale * pictureHeight};
 }
 
+engine::Vec2 gamePictureDecodeSize(float W, float H, float pictureWidth, float pictureHeight, float boardWidth,
+                                   float boardHeight) {
+    const engine::Vec2 paused = pausePictureSize(W, H, pictureWidth, pictureHeight);
+    return {std::max(boardWidth, paused.x), std::max(boardHeight, paused.y)};
+}
+
 OptionsScene::~OptionsScene() { removeListener(); }
 
 std::string OptionsScene::pictureDirectory(const std::string& sys) const {
