@@ -183,8 +183,7 @@ std::shared_ptr<Piece> Piece::create(int i, int j, PuzzleGame& game, const Piece
 
     // The one picture file, at the displayed picture's size, placed so the cell's centre
     // lies on the piece's origin; the mask is centred on that origin.
-    const std::string picturePath =
-        (std::filesystem::path(game.systemPath()) / "images/puzzleImages" / (game.imageCode() + ".jpg")).string();
+    const std::string picturePath = game.picturePath();
     p->picture_ = makePieceImage(rt, picturePath, cw * float(cols), ch * float(rows), game.pictureDecodeSize());
     p->picture_->x = (float(cols - 1) / 2 - float(i - 1)) * cw;
     p->picture_->y = (float(rows - 1) / 2 - float(j - 1)) * ch;

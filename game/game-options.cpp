@@ -82,14 +82,22 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
         const std::string file = (fs::path(dir) / imagePath).string();
         const engine::ImageInfo size = display->imageSize(file);
         if (size.loaded && size.width > 0 && size.height > 0) {
-            const engine::Vec2 shown = pausePictureSize(W, H, float(size.width), float(size.height));
+            // A picture the game shows upright (a quarter-turned one on a screen that does not
+            // turn) is shown upright here too.
+            const int turns =
+                v.contains("uprightTurns") ? int(storedWhole(v["uprightTurns"], 0, 3).value_or(0)) : 0;
+            const bool across = turns % 2 == 1;
+            const float shownW = float(across ? size.height : size.width), shownH = float(across ? size.width : size.height);
+            const engine::Vec2 shown = pausePictureSize(W, H, shownW, shownH);
+            const float w = across ? shown.y : shown.x, h = across ? shown.x : shown.y;
             const auto number = [&v](const char* key) {
                 return v.contains(key) && v[key].is_number() ? v[key].get<float>() : 0.0f;
             };
             const float dw = number("pictureDecodeWidth"), dh = number("pictureDecodeHeight");
             picture_ = dw > 0 && dh > 0 && std::isfinite(dw) && std::isfinite(dh)
-                           ? display->newImageRect(file, shown.x, shown.y, dw, dh)
-                           : display->newImageRect(file, shown.x, shown.y);
+                           ? display->newImageRect(file, w, h, dw, dh)
+                           : display->newImageRect(file, w, h);
+            picture_->rotation = 90.0f * float(turns);
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";

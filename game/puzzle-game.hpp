@@ -47,6 +47,8 @@ public:
     // The size (content units, as stored) the picture is decoded for: the largest it is shown
     // at in this game. Zero: decoded whole.
     virtual engine::Vec2 pictureDecodeSize() const { return {0, 0}; }
+    // The file the pieces show: by default the picture as stored in that folder.
+    virtual std::string picturePath() const { return systemPath() + "/images/puzzleImages/" + imageCode() + ".jpg"; }
     // A file of the game's own resources (piece outlines, the frame image).
     virtual std::string resourcePath(const std::string& relative) const = 0;
 

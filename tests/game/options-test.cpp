@@ -27,6 +27,7 @@ engine::Vec2 centre(const engine::DisplayObject& o) {
 struct Paused {
     GameRig rig;
     GameScene* g = nullptr;
+    explicit Paused(const std::string& model = engine::kDesktopModel) : rig(480, 320, 0, 0, "en", model) {}
 
     OptionsScene* options() const {
         return dynamic_cast<OptionsScene*>(rig.app->runtime.scenes().find(kOptionsSceneName));
@@ -118,27 +119,30 @@ TEST(Options, PauseAndResumeKeepTheGameAndTheClockGoesOnFromItsWholeSeconds) {
 TEST(Options, PictureAndButtonRowInBothLayouts) {
     struct Case {
         int rotation;
-        bool vertical;
+        const char* model;
+        bool vertical, upright;
     };
-    for (const Case c : {Case{0, false}, Case{90, true}}) {
-        SCOPED_TRACE(c.rotation);
-        Paused t;
+    for (const Case c : {Case{0, engine::kDesktopModel, false, false}, Case{90, kTurningModel, true, false},
+                         Case{90, engine::kDesktopModel, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + c.model);
+        Paused t(c.model);
         writePicture(t.rig.harness->documentsDir(), "Mine", 640, 480);
         t.rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
         t.g = t.rig.open("Mine", "documents");
         ASSERT_NE(t.g, nullptr);
         ASSERT_EQ(t.g->isVertical(), c.vertical);
+        ASSERT_EQ(t.g->isShownUpright(), c.upright);
         OptionsScene* o = t.pause();
         ASSERT_NE(o, nullptr);
         const float W = 480, H = 320;
 
-        // the picture, never turned, 0.8 of the fit to the screen
+        // the picture, 0.8 of the fit to the screen: as stored, or upright as the game shows it
         const auto& pic = o->picture();
         ASSERT_NE(pic, nullptr);
-        EXPECT_FLOAT_EQ(pic->rotation, 0);
         const engine::Bounds pb = pic->contentBounds();
-        EXPECT_NEAR(pb.width(), 640 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
-        EXPECT_NEAR(pb.height(), 480 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
+        const double w = c.upright ? 480 : 640, h = c.upright ? 640 : 480;
+        EXPECT_NEAR(pb.width(), w * 0.8 * std::min(320.0 / h, 480.0 / w), 1e-3);
+        EXPECT_NEAR(pb.height(), h * 0.8 * std::min(320.0 / h, 480.0 / w), 1e-3);
         const engine::Vec2 pc = centre(*pic);
         EXPECT_NEAR(pc.x, 0.5 * W, 0.5);
         EXPECT_NEAR(pc.y, (c.vertical ? 0.5 : 0.45) * H, 0.5);
