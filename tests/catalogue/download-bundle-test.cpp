@@ -96,9 +96,12 @@ TEST(DownloadBundle, TileFliesPreviewFadesAndTheWholeBundleOpensThePicker) {
     EXPECT_TRUE(fs::exists(rig.docs() / "images/downloadables/Sea Life.png"));
     rig.harness->screenshot((rig.harness->root() / "offer.png").string());
 
-    // Ten downloads at once; the picker opens with the five pictures.
+    // One probe for the batch, then ten downloads at once; the picker opens with the five pictures.
     const std::size_t before = rig.app->http->inFlight();
     scene->download();
+    EXPECT_EQ(rig.app->http->inFlight(), before + 1);
+    EXPECT_TRUE(rig.app->network->probing());
+    ASSERT_TRUE(rig.until([&] { return !rig.app->network->probing(); }));
     EXPECT_EQ(rig.app->http->inFlight(), before + 10);
     EXPECT_EQ(rig.downloads("Sea Life"), 1);
     EXPECT_TRUE(rig.harness->find("waitingText")->isVisible);
