@@ -217,6 +217,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     httpOptions.requestTimeoutMs = 30000;
     httpOptions.downloadTimeoutMs = 120000;
     httpOptions.stallTimeoutMs = 15000;
+    httpOptions.stallBytesPerSecond = 512;  // a server that drips a byte a second is stalled
     httpOptions.maxDownloadBytes = 32ull << 20;
     httpOptions.maxBodyBytes = 4ull << 20;
     httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
