@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "catalogue/content-names.hpp"
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
@@ -120,9 +121,10 @@ void ContentRefresh::startSeasonalDownloads() {
         for (const std::string& file : {title + ".jpg", title + "@2x.jpg"}) {
             app_.network->Download(
                 file, kPicturesFolder + file, "",
-                [self](const NetDownloadResult&) {
+                [self, file](const NetDownloadResult&) {
                     auto s = self.lock();
                     if (!s) return;
+                    keepIfWholePicture(s->app_.documentPath(kPicturesFolder + file), s->app_.print);
                     ++s->seasonalEnded_;
                     if (s->bar_) s->bar_->setProgress(0.1f * float(s->seasonalEnded_));
                     if (s->seasonalEnded_ < 10 || !s->host_.timers) return;
@@ -172,7 +174,11 @@ void ContentRefresh::listArrived(const nlohmann::json& answer) {
         ++locksPending_;
         auto self = shared_from_this();
         app_.network->Download(
-            serverFileName(category + "_lock.png"), lock, "", [self](const NetDownloadResult&) { --self->locksPending_; },
+            serverFileName(category + "_lock.png"), lock, "",
+            [self, lock](const NetDownloadResult&) {
+                keepIfWholePicture(self->app_.documentPath(lock), self->app_.print);
+                --self->locksPending_;
+            },
             1, /*skipProbe=*/true);
     }
 }

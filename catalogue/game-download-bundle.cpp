@@ -293,10 +293,13 @@ void DownloadBundleScene::previewStep() {
         return;
     }
     std::weak_ptr<Alive> alive = alive_;
-    app_.network->Download(serverFileName(category_ + ".png"), local, "", [this, alive](const NetDownloadResult& r) {
-        if (alive.expired() || !active_ || r.isError) return;
-        showPreview(0);
-    });
+    App& app = app_;
+    app_.network->Download(serverFileName(category_ + ".png"), local, "",
+                           [this, alive, &app, local](const NetDownloadResult& r) {
+                               const bool whole = keepIfWholePicture(app.documentPath(local), app.print);
+                               if (alive.expired() || !active_ || r.isError || !whole) return;
+                               showPreview(0);
+                           });
 }
 
 void DownloadBundleScene::showPreview(double delayMs) {
@@ -400,10 +403,12 @@ void DownloadBundleScene::fetch(App& app, DownloadBundleScene* scene, const std:
                 if (batch->ended == 5) scene->batchDone(batch);
             },
             1, /*skipProbe=*/true);
+        const std::string twin = kPicturesFolder + title + "@2x.jpg";
         app.network->Download(
-            serverFileName(title + "@2x.jpg"), kPicturesFolder + title + "@2x.jpg", "",
-            [](const NetDownloadResult&) {
-                // a desktop has no cloud backup to keep the twin out of
+            serverFileName(title + "@2x.jpg"), twin, "",
+            [&app, twin](const NetDownloadResult&) {
+                // not waited for (a desktop has no cloud backup to keep it out of), but kept only whole
+                keepIfWholePicture(app.documentPath(twin), app.print);
             },
             1, /*skipProbe=*/true);
     }

@@ -99,9 +99,14 @@ void PickDownloadScene::fetch() {
                 },
                 1, /*skipProbe=*/true);
         }
-        for (const std::string& title : twins)
-            app_.network->Download(serverFileName(title + "@2x.jpg"), kPicturesFolder + title + "@2x.jpg", "",
-                                   [](const NetDownloadResult&) {}, 1, /*skipProbe=*/true);
+        App& app = app_;
+        for (const std::string& title : twins) {
+            const std::string twin = kPicturesFolder + title + "@2x.jpg";
+            app_.network->Download(
+                serverFileName(title + "@2x.jpg"), twin, "",
+                [&app, twin](const NetDownloadResult&) { keepIfWholePicture(app.documentPath(twin), app.print); }, 1,
+                /*skipProbe=*/true);
+        }
     });
 }
 
