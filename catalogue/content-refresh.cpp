@@ -177,10 +177,15 @@ void ContentRefresh::listArrived(const nlohmann::json& answer) {
             serverFileName(category + "_lock.png"), lock, "",
             [self, lock](const NetDownloadResult&) {
                 keepIfWholePicture(self->app_.documentPath(lock), self->app_.print);
-                --self->locksPending_;
+                self->lockArrived();
             },
             1, /*skipProbe=*/true);
     }
+    if (locksPending_ == 0 && host_.contentChanged) host_.contentChanged();
+}
+
+void ContentRefresh::lockArrived() {
+    if (--locksPending_ == 0 && host_.contentChanged) host_.contentChanged();
 }
 
 }  // namespace tilsora

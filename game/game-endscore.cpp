@@ -66,16 +66,18 @@ std::vector<ScoreLine> endScoreLines(const json& result, const std::function<std
     const json tops = saved.is_object() && saved.contains("tops") ? saved["tops"] : json();
     const bool newRecord = tops.is_object() && tops.contains("score") && tops["score"] == true;
 
+    // "pts" is the player's language's abbreviation of points
+    const std::string pts = text("EndGame_Points");
     std::vector<ScoreLine> lines = {
         {text("EndGame_PiecesRight"), 0, 1, kEndWhite},
-        {"  50 pts x " + std::to_string(pieces / 50) + text("EndGame_AmountOfPieces") + std::to_string(pieces), 1, 1,
-         kEndYellow},
+        {"  50 " + pts + " x " + std::to_string(pieces / 50) + text("EndGame_AmountOfPieces") + std::to_string(pieces),
+         1, 1, kEndYellow},
         {text("EndGame_Fast"), 2.5f, 1, kEndWhite},
-        {"  50 pts x " + std::to_string(fast / 50) + text("EndGame_AmountOfPieces") + std::to_string(fast), 3.5f, 1,
-         kEndYellow},
+        {"  50 " + pts + " x " + std::to_string(fast / 50) + text("EndGame_AmountOfPieces") + std::to_string(fast),
+         3.5f, 1, kEndYellow},
         {text("EndGame_TimeLeft") + plainNumber(endNumber(result, "timer")) + text("EndGame_Minutes"), 5, 1, kEndWhite},
-        {"  10 pts x " + std::to_string(timeBonus / 10) + text("EndGame_Seconds") + std::to_string(timeBonus), 6, 1,
-         kEndYellow},
+        {"  10 " + pts + " x " + std::to_string(timeBonus / 10) + text("EndGame_Seconds") + std::to_string(timeBonus),
+         6, 1, kEndYellow},
         {text("EndGame_TotalScore") + addComma(total), 8, 1.5f, kEndTotalColour},
     };
     if (newRecord) {

@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Gelegte Teile:"},
     {"EndGame_AmountOfPieces", " Teile = "},
+    {"EndGame_Points", "Pkt."},
     {"EndGame_Fast", "Tempobonus:"},
     {"EndGame_TimeLeft", "Restzeit von "},
     {"EndGame_Minutes", " Minuten:"},

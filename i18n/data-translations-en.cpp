@@ -57,6 +57,7 @@ constexpr TranslationEntry kStrings[] = {
     // "  10 pts x " N Seconds points, TotalScore total, OldRecord best
     {"EndGame_PiecesRight", "Pieces placed:"},
     {"EndGame_AmountOfPieces", " pieces = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Speed bonus:"},
     {"EndGame_TimeLeft", "Time left of "},
     {"EndGame_Minutes", " minutes:"},

@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Piezas colocadas:"},
     {"EndGame_AmountOfPieces", " piezas = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bonificación por rapidez:"},
     {"EndGame_TimeLeft", "Tiempo restante de "},
     {"EndGame_Minutes", " minutos:"},

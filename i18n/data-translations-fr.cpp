@@ -51,6 +51,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Pièces placées\u00A0:"},
     {"EndGame_AmountOfPieces", " pièces = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bonus de rapidité\u00A0:"},
     {"EndGame_TimeLeft", "Temps restant sur "},
     {"EndGame_Minutes", " minutes\u00A0:"},

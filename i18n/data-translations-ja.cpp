@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "はめたピース："},
     {"EndGame_AmountOfPieces", "ピース = "},
+    {"EndGame_Points", "点"},
     {"EndGame_Fast", "スピードボーナス："},
     {"EndGame_TimeLeft", "残り時間（"},
     {"EndGame_Minutes", "分中）："},

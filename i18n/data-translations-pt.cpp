@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Peças colocadas:"},
     {"EndGame_AmountOfPieces", " peças = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bônus de rapidez:"},
     {"EndGame_TimeLeft", "Tempo restante de "},
     {"EndGame_Minutes", " minutos:"},

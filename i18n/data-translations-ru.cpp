@@ -52,6 +52,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Собрано деталей:"},
     {"EndGame_AmountOfPieces", " шт. = "},
+    {"EndGame_Points", "очк."},
     {"EndGame_Fast", "Бонус за скорость:"},
     {"EndGame_TimeLeft", "Бонус за время (из "},
     {"EndGame_Minutes", " мин.):"},

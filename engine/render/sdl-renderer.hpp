@@ -59,6 +59,9 @@ public:
     // The areas the last frame drew (the whole target for a full frame; none when nothing
     // changed).
     const std::vector<PixelRect>& damageLastFrame() const { return damageLastFrame_; }
+    // The pixels the last frame's drawing wrote, overdraw included: every fill, copy and
+    // batch of triangles counts the part of its bounding box inside the clip and the target.
+    long long pixelsLastFrame() const { return pixelsLastFrame_; }
     // Image textures alive of files whose path holds `part`, and the textures kept at the
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
@@ -85,6 +88,8 @@ private:
     // Whether a group's clip cuts anything of the target: a clip that holds the whole
     // target (the screen's own, in a window of the screen's size) is drawn as no clip.
     bool cuts(const Group& group, const Affine& t) const;
+    // The whole pixels a group's cut covers on the target.
+    static PixelRect clipPixels(const Group& g, const Affine& t);
     // A whole frame under an opaque picture that fills most of the target does not draw
     // what lies wholly beneath it. The pixels an object can change, known exactly for
     // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.
@@ -105,6 +110,10 @@ private:
     void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
     void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
+    // A copy of `src` of a texture to `dst` of the target (nullptr: the whole), counted.
+    void copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    // Adds the pixels of `area` inside the clip and the target to the frame's count.
+    void countPixels(const SDL_Rect& area);
     // What is kept of an object from frame to frame: for an image, the texture its path
     // found; for an object drawn through a mask, what the mask makes of its bounds and the
     // vertices last built for it, while everything that decides them stays the same (a piece
@@ -201,6 +210,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
+    std::vector<SDL_Rect> rects_;      // a mesh's rectangles, when it fills as rectangles
     SnappedTriangulations snapped_;
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
@@ -229,6 +239,8 @@ private:
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;
+    long long pixels_ = 0;
+    long long pixelsLastFrame_ = 0;
 };
 
 }  // namespace engine

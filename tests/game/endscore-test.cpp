@@ -205,6 +205,26 @@ TEST(EndScoreLines, RecordOldBestZeroBonusesAndThousands) {
     EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "12,345");
 }
 
+// "pts" is written in the player's language; the numbers are grouped as everywhere else.
+TEST(EndScoreLines, PointsAreAbbreviatedInThePlayersLanguage) {
+    const struct {
+        const char* language;
+        const char* points;
+    } cases[] = {{"en", "pts"}, {"de", "Pkt."}, {"ru", "очк."}, {"ja", "点"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        EndRig t(480, 320, 0, 0, c.language);
+        const auto text = [&](const char* key) { return t.text(key); };
+        const auto lines = endScoreLines(resultRecord(1000, 950, 1400, true, 3350), text);
+        ASSERT_GE(lines.size(), 7u);
+        const std::string pts = c.points;
+        EXPECT_EQ(lines[1].text, "  50 " + pts + " x 20" + t.text("EndGame_AmountOfPieces") + "1000");
+        EXPECT_EQ(lines[3].text, "  50 " + pts + " x 19" + t.text("EndGame_AmountOfPieces") + "950");
+        EXPECT_EQ(lines[5].text, "  10 " + pts + " x 140" + t.text("EndGame_Seconds") + "1400");
+        EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "3,350");
+    }
+}
+
 TEST(EndScore, RevealsTheLinesInOrderThenTheStars) {
     EndRig t;
     EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, false, 5000));
