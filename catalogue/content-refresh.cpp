@@ -54,20 +54,28 @@ void ContentRefresh::run(RefreshHost host) {
     const bool seasonalDue = app_.settings->get("settings", "hasRunOn2014") == 0;
     if (seasonalDue && host_.setCanGoToNextScreen) host_.setCanGoToNextScreen(false);
     probing_ = true;
-    std::weak_ptr<ContentRefresh> self = weak_from_this();
+    // The refresh stays alive for the probe's answer, which may come after the opening has gone.
+    auto self = shared_from_this();
     net.whenReachable([self, seasonalDue](bool reached) {
-        auto s = self.lock();
-        if (!s) return;
-        s->probing_ = false;
+        self->probing_ = false;
         if (!reached) {
-            s->app_.print("content refresh: no network, the stored list stays");
-            if (seasonalDue && s->host_.setCanGoToNextScreen) s->host_.setCanGoToNextScreen(true);
+            self->app_.print("content refresh: no network, the stored list stays");
+            if (seasonalDue && self->host_.setCanGoToNextScreen) self->host_.setCanGoToNextScreen(true);
             return;
         }
-        s->online_ = true;
-        if (seasonalDue) s->startSeasonal();
-        s->requestList();
+        self->online_ = true;
+        // with the opening gone, the seasonal bundle waits for the next start
+        if (seasonalDue && self->host_.timers) self->startSeasonal();
+        self->requestList();
     });
+}
+
+void ContentRefresh::detachHost() {
+    host_.layer = nullptr;
+    host_.timers = nullptr;
+    host_.setCanGoToNextScreen = nullptr;
+    bar_.reset();
+    text_.reset();
 }
 
 void ContentRefresh::startSeasonal() {
@@ -121,10 +129,11 @@ void ContentRefresh::startSeasonalDownloads() {
         for (const std::string& file : {title + ".jpg", title + "@2x.jpg"}) {
             app_.network->Download(
                 file, kPicturesFolder + file, "",
-                [self, file](const NetDownloadResult&) {
+                [self, app = &app_, file](const NetDownloadResult&) {
+                    // kept only whole, whether or not the refresh is still there to count it
+                    keepIfWholePicture(app->documentPath(kPicturesFolder + file), app->print);
                     auto s = self.lock();
                     if (!s) return;
-                    keepIfWholePicture(s->app_.documentPath(kPicturesFolder + file), s->app_.print);
                     ++s->seasonalEnded_;
                     if (s->bar_) s->bar_->setProgress(0.1f * float(s->seasonalEnded_));
                     if (s->seasonalEnded_ < 10 || !s->host_.timers) return;

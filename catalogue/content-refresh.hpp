@@ -68,6 +68,8 @@ public:
     // Lock images still on their way.
     int lockImagesPending() const { return locksPending_; }
     const std::shared_ptr<engine::ProgressBar>& bar() const { return bar_; }
+    // The opening scene is going: its layer, timers and hand-over are no longer used.
+    void detachHost();
 
 private:
     void run(RefreshHost host);

@@ -123,8 +123,14 @@ TEST(ContentRefresh, HostileListStoresOnlySafeBundlesAndWritesNothingOutside) {
     hostile.start();
     BundleRig rig;
     rig.start(hostile.base() + "/tilsora", hostile.host());
-    ASSERT_TRUE(rig.until([&] { return fs::exists(rig.docs() / "images/downloadables/Good_lock.png"); }));
+    ASSERT_TRUE(rig.until([&] {
+        for (const auto& seen : hostile.seen())
+            if (seen.target == "/tilsora/Good_lock.png") return rig.app->http->inFlight() == 0;
+        return false;
+    }));
     rig.harness->advance(200);
+    // what came as its lock image is no picture: it is not kept
+    EXPECT_FALSE(fs::exists(rig.docs() / "images/downloadables/Good_lock.png"));
     const nlohmann::json stored = rig.app->settings->get(kDownloadablesGroup);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["category"], "Good");
