@@ -51,6 +51,11 @@ inline constexpr unsigned long long kPhotoMaxFileBytes = 200ULL * 1024 * 1024;
 PhotoResult importPhoto(const std::string& source, const PhotoRequest& request,
                         long long maxPixels = kPhotoMaxPixels);
 
+// Writes source turned quarterTurns quarters clockwise (whole, at its own size) into
+// destination as a JPEG, replacing it only once the picture is written. Safe on any thread.
+PhotoResult turnPictureFile(const std::string& source, const std::string& destination, int quarterTurns,
+                            long long maxPixels = kPhotoMaxPixels);
+
 // Runs imports on worker threads; their callbacks run from pump(), on the caller's thread.
 // With runInPump every import runs inside pump() instead (the test doubles: deterministic).
 class PhotoImports {

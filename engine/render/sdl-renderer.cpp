@@ -518,13 +518,13 @@ bool SdlRenderer::capture(const DisplayObject& object, const std::string& path) 
 }
 
 bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                          int quarterTurns) {
+                          int quarterTurns, float pixelsPerUnit) {
     if (!renderer_) return false;
     const Bounds b = area;
     if (b.empty() || !std::isfinite(b.xMin) || !std::isfinite(b.yMin) || !std::isfinite(b.xMax) ||
         !std::isfinite(b.yMax))
         return false;
-    const float s = view_.scale;
+    const float s = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : view_.scale;
     const int areaW = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
     const int areaH = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));
     if (areaW > 16384 || areaH > 16384) return false;
