@@ -114,7 +114,7 @@ void CreateScene::create(engine::Group& view, const engine::SceneParams&) {
 
     UiKit kit(*display, rt.transitions(), rt.touches(), W, H, app_.resourcePath("images"));
     auto makeButton = [&](const char* name, const char* icon, void (CreateScene::*action)(), bool fit, float x) {
-        ButtonPtr b = kit.createButtomQALT(kGrayBack, std::string(icon),
+        ButtonPtr b = kit.createButtomQALT(create_scene::kGrayBack, std::string(icon),
                                            [this, action](const ButtonEvent& e) -> std::optional<bool> {
                                                if (!enabled_) return false;
                                                if (e.phase == "release") (this->*action)();
@@ -243,6 +243,9 @@ void CreateScene::willShow(const engine::SceneParams& params) {
     tiles_->alpha = 1;
     labels_->alpha = 1;
     imageButtons_->alpha = 1;
+    // a picture file brought from outside the scene (dropped on the menu, named when the
+    // game started) is taken as a dropped one
+    if (const std::string file = params.getString(kPictureFileParam); !file.empty()) takeDroppedFile(file);
 }
 
 void CreateScene::placeTiles(bool fly) {
@@ -315,6 +318,13 @@ void CreateScene::showMessage(const char* key) {
     message_->isVisible = true;
 }
 
+void CreateScene::showMissingSource(bool camera) {
+    showMessage("Create_CameraNotFound");
+    // where the window takes dropped files, that is the other way to bring a picture
+    if (!camera && message_ && app_.system->takesDroppedFiles())
+        message_->setText(text("Create_CameraNotFound") + "\n" + text("Create_DropHint"));
+}
+
 std::string CreateScene::nextPhotoFile() {
     // "camerashot" and the clock's seconds: a second opening within the same second takes
     // the next number, so a new photo never meets an older one's file (or its texture).
@@ -350,7 +360,7 @@ void CreateScene::openSource(bool camera) {
     engine::PhotoLibrary* album = app_.native.photos.get();
     const bool present = camera ? cam && cam->hasCamera() : album && album->hasAlbum();
     if (!present) {
-        showMessage("Create_CameraNotFound");
+        showMissingSource(camera);
         showChoosing();
         return;
     }
@@ -415,7 +425,7 @@ void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
         state_ = State::PhotoShown;
     }
     switch (result.status) {
-        case PhotoStatus::Unavailable: showMessage("Create_CameraNotFound"); break;
+        case PhotoStatus::Unavailable: showMissingSource(camera); break;
         case PhotoStatus::NotAPicture: showMessage("Create_NotAPicture"); break;
         case PhotoStatus::TooLarge: showMessage("Create_PictureTooLarge"); break;
         case PhotoStatus::Failed: showMessage(camera ? "Create_CameraFailed" : "Create_NotAPicture"); break;

@@ -143,7 +143,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::window(const ViewTransform& view, cons
         return nullptr;
     }
     r->videoHeld_ = true;
-    Uint32 flags = SDL_WINDOW_SHOWN;
+    // drawn at the screen's own pixels where the desktop scales windows
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -518,13 +519,13 @@ bool SdlRenderer::capture(const DisplayObject& object, const std::string& path) 
 }
 
 bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                          int quarterTurns) {
+                          int quarterTurns, float pixelsPerUnit) {
     if (!renderer_) return false;
     const Bounds b = area;
     if (b.empty() || !std::isfinite(b.xMin) || !std::isfinite(b.yMin) || !std::isfinite(b.xMax) ||
         !std::isfinite(b.yMax))
         return false;
-    const float s = view_.scale;
+    const float s = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : view_.scale;
     const int areaW = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
     const int areaH = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));
     if (areaW > 16384 || areaH > 16384) return false;

@@ -41,7 +41,7 @@ public:
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
     bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                 int quarterTurns = 0) override;
+                 int quarterTurns = 0, float pixelsPerUnit = 0) override;
     ImageInfo imageInfo(const std::string& path) override;
     ImageInfo imageInfoShown(const std::string& path, float w, float h, bool whole) override;
     void prefetchImages(const std::vector<ImageRequest>& images) override;

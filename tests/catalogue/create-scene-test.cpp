@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/start-up.hpp"
+#include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
 #include "engine/native/native-doubles.hpp"
 #include "engine/testing/harness.hpp"
@@ -90,7 +91,8 @@ struct CreateRig {
     engine::SceneParams menuParams;  // what the stand-in menu was entered with
     int menuEntries = 0;
 
-    explicit CreateRig(const std::string& language = "en", const std::optional<fs::path>& documents = {}) {
+    explicit CreateRig(const std::string& language = "en", const std::optional<fs::path>& documents = {},
+                       const std::string& model = engine::kDesktopModel) {
         engine::HarnessOptions ho;
         ho.contentWidth = kW;
         ho.contentHeight = kH;
@@ -109,6 +111,7 @@ struct CreateRig {
         sc.screenHeight = int(kH);
         sc.appVersion = "1.0";
         sc.language = language;
+        sc.model = model;
         engine::ManualClock* clock = &harness->clock();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
         app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
@@ -221,8 +224,14 @@ TEST(CreateScene, PlayStoresThePhotoLyingFlatWithItsTurnAndStartsTheGame) {
         const Colour right = pixelAt(stored, 3 * stored->w / 4, stored->h / 2);
         EXPECT_TRUE(c.redOnLeft ? isRed(left) && isBlue(right) : isBlue(left) && isRed(right));
         SDL_FreeSurface(stored);
-        // the photo itself is not kept beside the puzzle
-        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+        // the photo itself is not kept beside the puzzle; on the desktop, whose screen does
+        // not turn, the game plays an upright photo upright, from a turned copy
+        auto* game = dynamic_cast<GameScene*>(rig.app->runtime.scenes().find(kGameSceneName));
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->isShownUpright(), c.storedTurn == 90);
+        EXPECT_FALSE(game->isVertical());
+        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()),
+                  c.storedTurn == 90 ? std::vector<std::string>{"upright"} : std::vector<std::string>{});
     }
 }
 
@@ -307,6 +316,35 @@ TEST(CreateScene, BadFilesAreRefusedInThePlayersLanguageAndChangeNothing) {
     EXPECT_EQ(rig.setting("settings", "openingMedia"), 0);
 }
 
+// Without a chooser the album says so; on the desktop, whose window takes dropped files, it
+// also says a picture file can be dropped on the window, in the player's language.
+TEST(CreateScene, AMissingAlbumTellsOfDroppingAPictureWhereTheWindowTakesFiles) {
+    struct Case {
+        const char* model;
+        const char* language;
+        bool hint;
+    };
+    for (const Case c : {Case{engine::kDesktopModel, "en", true}, Case{engine::kDesktopModel, "ja", true},
+                         Case{"iPad", "en", false}}) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.language);
+        CreateRig rig(c.language, std::nullopt, c.model);
+        CreateScene* scene = rig.open();
+        ASSERT_NE(scene, nullptr);
+        rig.album->present = false;
+        rig.harness->tap(0.75f * kW, 0.5f * kH);
+        rig.harness->advance(50);
+        const std::string missing = rig.text("Create_CameraNotFound");
+        EXPECT_EQ(scene->message()->text(), c.hint ? missing + "\n" + rig.text("Create_DropHint") : missing);
+        EXPECT_TRUE(scene->message()->isVisible);
+        EXPECT_TRUE(scene->albumTile()->isEffectivelyVisible());
+        // the text stays on the screen
+        const engine::Bounds b = scene->message()->contentBounds();
+        EXPECT_GE(b.xMin, 0);
+        EXPECT_LE(b.xMax, kW);
+        EXPECT_LE(b.yMax, kH);
+    }
+}
+
 TEST(CreateScene, BackWithAPhotoAsksFirstAndACancelledOrMissingSourceReturnsToChoosing) {
     CreateRig rig;
     CreateScene* scene = rig.open();
@@ -323,6 +361,7 @@ TEST(CreateScene, BackWithAPhotoAsksFirstAndACancelledOrMissingSourceReturnsToCh
     EXPECT_EQ(scene->message()->text(), rig.text("Create_CameraNotFound"));
     EXPECT_TRUE(scene->cameraTile()->isEffectivelyVisible());
     EXPECT_TRUE(rig.camera->requests.empty());
+    rig.camera->present = true;
 
     rig.choose(rig.fixture("photo.jpg", jpegBytes(200, 120, true)));
     ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
@@ -440,6 +479,39 @@ TEST(CreateScene, ADroppedFileIsTakenAsChosenFromTheAlbum) {
     rig.harness->advance(700);
     rig.harness->drop(file);
     EXPECT_EQ(rig.album->imported.size(), 3u);
+}
+
+TEST(CreateScene, APictureDroppedOnAnySceneButAGameOpensThisSceneWithIt) {
+    CreateRig rig;
+    const std::string file = rig.fixture("dropped.jpg", jpegBytes(200, 120, true));
+    // dropped while start-up's opening is on show (as a file named on the command line
+    // arrives): it waits for the menu, which hands it on
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kOpeningSceneName);
+    rig.harness->drop(file);
+    for (int i = 0; i < 200 && rig.app->runtime.scenes().currentName() != kCreateSceneName; ++i) rig.harness->advance(50);
+    rig.harness->advance(600);
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kCreateSceneName);
+    ASSERT_EQ(rig.scene()->state(), CreateScene::State::PhotoShown);
+    EXPECT_EQ(rig.album->imported, std::vector<std::string>{file});
+
+    // from the menu
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle");
+    rig.harness->advance(100);
+    rig.harness->drop(file);
+    rig.harness->advance(800);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kCreateSceneName);
+    EXPECT_EQ(rig.album->imported.size(), 2u);
+
+    // a game is not left for a picture
+    engine::SceneOptions game;
+    game.params.values = {{"name", "Animals01"}, {"sys", "resources"}};
+    rig.app->runtime.scenes().gotoScene(kGameSceneName, game);
+    rig.harness->advance(1500);
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    rig.harness->drop(file);
+    rig.harness->advance(800);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    EXPECT_EQ(rig.album->imported.size(), 2u);
 }
 
 TEST(CreateScene, AGameEndedWithTheAlbumOpenLeavesTheRestartMark) {
