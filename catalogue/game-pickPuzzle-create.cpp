@@ -92,6 +92,7 @@ void CreateScene::create(engine::Group& view, const engine::SceneParams&) {
     headerBar_->name = "headerBar";
     auto bar = display->newRect(float(std::max<double>(g.SCREEN_WIDTH, W)), 0.15f * H, {150, 150, 150, 255});
     bar->alpha = 0.8f;
+    bar->pins = engine::PinAcross;
     bar->x = float(g.SCREEN_WIDTH > 0 ? g.CENTER_X : W / 2);
     bar->y = 0.075f * H;
     headerBar_->insert(bar);

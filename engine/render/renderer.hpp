@@ -23,12 +23,12 @@ struct ViewTransform {
     int pixelWidth = 960, pixelHeight = 640;        // the target's pixels
     // Derived by `fit`: pixel = content * scale + offset.
     float scale = 2, offsetX = 0, offsetY = 0;
-    // The screen the game was laid out for, in content units: the whole first target
-    // (the content area and the margins the letterbox gave it). Kept through resizes.
+    // The screen, in content units: the whole target (the content area and the margins the
+    // letterbox gave it).
     Bounds screen{0, 0, 0, 0};
     static ViewTransform fit(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight);
-    // The same screen on a target of another size: kept whole, at its own proportions,
-    // centred (the rest of the target is margin).
+    // The same content area on a target of another size, fitted and centred as at the start;
+    // the screen becomes the whole new target.
     ViewTransform refit(int pixelWidth, int pixelHeight) const;
     // The part of the content plane the whole target shows.
     Bounds targetBounds() const;
