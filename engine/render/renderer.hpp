@@ -108,6 +108,16 @@ public:
     // Starts decoding pictures on workers before the images that show them are made (a scene
     // built while another shows): an image made later for the same file and size finds them.
     virtual void prefetchImages(const std::vector<ImageRequest>& images) { (void)images; }
+    // Pixels made by the program (a camera's frame), shown by images whose path is `key`
+    // (Display::newPixelImage): RGB, three bytes a pixel, rows `pitch` bytes apart.
+    virtual bool putPixels(const std::string& key, int width, int height, int pitch, const unsigned char* rgb) {
+        (void)key;
+        (void)width;
+        (void)height;
+        (void)pitch;
+        (void)rgb;
+        return false;
+    }
     // The 1x file's size alone: no file is chosen or decoded ahead.
     virtual ImageInfo imageSize(const std::string& path) { return imageInfo(path); }
     // Files already being decoded (started before the renderer existed): their pixels are
