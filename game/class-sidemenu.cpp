@@ -203,7 +203,8 @@ float SideMenu::restingOffset() const {
 }
 
 void SideMenu::bounce() {
-    if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
+    // judged by where the pieces come to rest: some may still be gliding there
+    respaceFrom(restTop_);
 }
 
 bool SideMenu::scrollSteps(float steps) {

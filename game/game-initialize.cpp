@@ -394,6 +394,10 @@ void GameScene::endGame(const json& result) {
 
 bool GameScene::onKey(const engine::KeyEvent& key) {
     if (!inputOn_) return false;
+    // the arrow and page keys scroll the tray while the pointer rests over it
+    if (key.phase == engine::KeyPhase::Down && key.hasPointer && sideMenu_ && gameOn_ &&
+        key.pointerX > sideMenu_->leftEdge() && sideMenu_->scrollByKey(key.keyName))
+        return true;
     const bool handles = key.keyName == "menu" || (key.keyName == "back" && gameOn_);
     if (key.phase != engine::KeyPhase::Up) return handles;
     if (key.keyName == "menu") {
