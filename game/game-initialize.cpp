@@ -438,6 +438,9 @@ void GameScene::describe(nlohmann::json& out) const {
     out["imageHeight"] = imageHeight_;
     if (objTimer_) out["clock"] = objTimer_->text();
     if (objPoints_) out["score"] = objPoints_->total();
+    if (objTimer_) out["elapsed"] = objTimer_->getMasterTimer();
+    if (objPoints_) out["placed"] = objPoints_->piecesPlaced();
+    if (objPoints_) out["fastBonus"] = objPoints_->fastBonus();
     if (controls_) controls_->describe(out["controls"]);
     out["continuedKeptGame"] = continued_;
 }
