@@ -65,6 +65,8 @@ private:
     void makeLabels();
     void showChoosing();
     void showMessage(const char* key);
+    // The chosen source is missing: says so (and, for the album, how else a picture comes).
+    void showMissingSource(bool camera);
     void hideMessage();
     void openSource(bool camera);
     void sourceDone(const engine::PhotoResult& result, bool camera);
