@@ -81,6 +81,25 @@ void createDocumentsDirectory(App& app, const std::string& relative) {
     if (ec) app.print("could not create directory", relative, ec.message());
 }
 
+// Files left half written by a run that was killed (a download or a photo written beside
+// its place under a ".part-" name) are never finished later: they go at start-up, before
+// anything lists the folders. The data directory's lock keeps other runs' files out of this.
+void removeHalfWrittenFiles(App& app) {
+    const fs::path docs = app.system->documentsDirectory();
+    for (const char* folder : {"images/puzzleImages", "images/downloadables"}) {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(docs / folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (name.find(".part-") == std::string::npos || it->is_directory(kind)) continue;
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+            app.print("removed a half-written file", name);
+        }
+    }
+}
+
 // Finished pictures go to the desktop's pictures folder only from a real window; a
 // headless run or a test keeps them inside its own data directory (or --album-dir).
 engine::DesktopNativeConfig nativeConfigFor(App& app) {
@@ -200,6 +219,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     httpOptions.requestTimeoutMs = 30000;
     httpOptions.downloadTimeoutMs = 120000;
     httpOptions.stallTimeoutMs = 15000;
+    httpOptions.stallBytesPerSecond = 512;  // a server that drips a byte a second is stalled
     httpOptions.maxDownloadBytes = 32ull << 20;
     httpOptions.maxBodyBytes = 4ull << 20;
     httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
@@ -341,6 +361,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         createDocumentsDirectory(a, "images/downloadables");
         settings.set("settings", "hasRunBeforeNoDownloadScene", 1);
     }
+    removeHalfWrittenFiles(a);
     // 11. Low memory: every scene but the one on show is unloaded and built anew later.
     std::shared_ptr<HttpSecondaryService> gathering = services.gathering;
     runtime.listeners().addLowMemoryListener([&runtime, gathering] {
