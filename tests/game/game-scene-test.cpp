@@ -210,6 +210,74 @@ TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
     }
 }
 
+const DifficultyLevels& levelTable() {
+    static const DifficultyLevels levels;
+    return levels;
+}
+
+// The tray's column keeps clear of the board's frame and of the top row (controls, score,
+// clock) at every window shape and level: a piece wider than the tray is shown smaller while
+// it lies there, and at its real size once it is drawn out over the board.
+TEST(GameScene, TrayPiecesKeepClearOfTheBoardAndTheTopRow) {
+    struct Shape {
+        const char* what;
+        float w, h;
+        int pw, ph;
+    };
+    for (const Shape shape : {Shape{"16:9", 570, 320, 1280, 720}, Shape{"16:10", 512, 320, 1280, 800},
+                              Shape{"4:3", 512, 320, 1024, 768}, Shape{"21:9", 570, 320, 2560, 1080}}) {
+        // every level at 16:9; the other shapes (the same two content areas, other screens)
+        // at the level of the largest pieces and at that of the smallest
+        const bool every = shape.pw == 1280 && shape.ph == 720;
+        for (int id = 1; id <= 5; ++id) {
+            const int rank = levelTable().byId(id)->ascendentDifficultyOrderID;
+            if (!every && rank != 1 && rank != 5) continue;
+            SCOPED_TRACE(std::string(shape.what) + " level " + std::to_string(id));
+            GameRig rig(shape.w, shape.h, shape.pw, shape.ph);
+            rig.app->settings->set("settings", "difficulty", id);
+            GameScene* g = rig.open("Animals01");
+            ASSERT_NE(g, nullptr);
+            ASSERT_FALSE(g->failed());
+            rig.harness->advance(400);  // the pieces have glided into the column
+            SideMenu* tray = g->sideMenu();
+            const engine::Bounds frame = g->getBoard()->border()->contentBounds();
+            float topRow = frame.xMax;
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(g->objTimer().get()),
+                                                   static_cast<const engine::DisplayObject*>(g->objPoints().get()),
+                                                   static_cast<const engine::DisplayObject*>(g->groupButtoms().get())})
+                topRow = std::max(topRow, o->contentBounds().xMax);
+            ASSERT_EQ(tray->pieces().size(), std::size_t(g->sizePuzzle()));
+            for (const PiecePtr& p : tray->pieces()) {
+                const engine::Bounds b = p->contentBounds();
+                ASSERT_GT(b.xMin, topRow) << "a piece reaches over the board or the top row";
+                ASSERT_GE(b.xMin, tray->leftEdge());
+                ASSERT_LE(b.xMax, shape.w);
+            }
+            if (rank != 1 || !every) continue;
+            // Drawn out over the board a piece shows its real size; let go over the tray it
+            // goes back to the tray's size.
+            ASSERT_LT(tray->pieceScale(), 1);
+            const PiecePtr last = tray->pieces().back();
+            const engine::Vec2 at = last->localToContent(0, 0);
+            rig.harness->press(at.x, at.y);
+            for (int k = 1; k <= 10; ++k) {
+                rig.harness->move(at.x - float(k) * 0.05f * shape.w, at.y - float(k) * 5);
+                rig.harness->advance(16);
+            }
+            EXPECT_FLOAT_EQ(last->xScale, 1);
+            for (int k = 9; k >= 0; --k) {
+                rig.harness->move(at.x - float(k) * 0.05f * shape.w, at.y - float(k) * 5);
+                rig.harness->advance(16);
+            }
+            rig.harness->release(at.x, at.y);
+            rig.harness->advance(400);
+            EXPECT_EQ(last->getActiveSide(), tray);
+            EXPECT_FLOAT_EQ(last->xScale, tray->pieceScale());
+            EXPECT_GT(last->contentBounds().xMin, topRow);
+        }
+    }
+}
+
 TEST(GameScene, RefusedOrMissingPictureAlertsAndGoesBack) {
     for (const char* name : {"../settings", "a/b", "a\\b", "bad\nname", "", "NoSuchPicture"}) {
         GameRig rig;
