@@ -42,10 +42,12 @@ constexpr const char* kWoodBackground = "images/wood-background2.jpg";
 constexpr const char* kAlbumDirectory = "album";
 }  // namespace
 
-std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen, bool openingShown) {
     // both fill the visible screen
     const ScreenEdges e = screenEdgesFor(screen.content, screen.pixelWidth, screen.pixelHeight);
     const float w = float(e.SCREEN_WIDTH), h = float(e.SCREEN_HEIGHT);
+    // a splash nobody shows would hold a screenful of pixels until the early decodings go
+    if (!openingShown) return {{kWoodBackground, w, h}};
     return {{kWoodBackground, w, h}, {kSplashImage, w, h}};
 }
 
@@ -77,6 +79,25 @@ void createDocumentsDirectory(App& app, const std::string& relative) {
     if (!fs::is_directory(docs, ec)) return;
     fs::create_directory(docs / relative, ec);
     if (ec) app.print("could not create directory", relative, ec.message());
+}
+
+// Files left half written by a run that was killed (a download or a photo written beside
+// its place under a ".part-" name) are never finished later: they go at start-up, before
+// anything lists the folders. The data directory's lock keeps other runs' files out of this.
+void removeHalfWrittenFiles(App& app) {
+    const fs::path docs = app.system->documentsDirectory();
+    for (const char* folder : {"images/puzzleImages", "images/downloadables"}) {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(docs / folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (name.find(".part-") == std::string::npos || it->is_directory(kind)) continue;
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+            app.print("removed a half-written file", name);
+        }
+    }
 }
 
 // Finished pictures go to the desktop's pictures folder only from a real window; a
@@ -198,6 +219,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     httpOptions.requestTimeoutMs = 30000;
     httpOptions.downloadTimeoutMs = 120000;
     httpOptions.stallTimeoutMs = 15000;
+    httpOptions.stallBytesPerSecond = 512;  // a server that drips a byte a second is stalled
     httpOptions.maxDownloadBytes = 32ull << 20;
     httpOptions.maxBodyBytes = 4ull << 20;
     httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
@@ -339,15 +361,18 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         createDocumentsDirectory(a, "images/downloadables");
         settings.set("settings", "hasRunBeforeNoDownloadScene", 1);
     }
+    removeHalfWrittenFiles(a);
     // 11. Low memory: every scene but the one on show is unloaded and built anew later.
     std::shared_ptr<HttpSecondaryService> gathering = services.gathering;
     runtime.listeners().addLowMemoryListener([&runtime, gathering] {
         runtime.scenes().removeHidden();
         if (gathering) gathering->lowMemory();
     });
-    // 12. The first scene, without an effect.
+    // 12. The first scene, without an effect: the opening, unless the command line names
+    // the scene to open (the program goes there next); an opening built only to be left at
+    // once would decode its splash for nothing.
     registerScenes(a);
-    runtime.scenes().gotoScene(kOpeningSceneName);
+    if (a.options.gotoScene.empty()) runtime.scenes().gotoScene(kOpeningSceneName);
     // 13. Analytics starts last, once that scene is actually open (the change above only
     // queued it): the secondary service follows the scene on show from its first event.
     Analytics* analytics = a.analytics.get();

@@ -8,6 +8,7 @@
 #include "catalogue/library-qalt-fs.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
+#include "game/game-options.hpp"
 #include "game/piece-sides.hpp"
 #include "game/upright-picture.hpp"
 #include "i18n/library-translator.hpp"
@@ -150,7 +151,11 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
     pieceSizeX_ = storedW / float(puzzleXpieces_);
     pieceSizeY_ = storedH / float(puzzleYpieces_);
-    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH);
+    // One decode for every size the game shows its picture at: the pieces and the faint
+    // picture on the board, and the larger picture of the pause screen. It holds a pixel for
+    // each screen pixel of the larger, so a big photo is decoded at a fraction of its size.
+    pictureDecode_ = gamePictureDecodeSize(W, H, pw, ph, storedW, storedH);
+    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH, pictureDecode_);
     imagePuzzle_->name = "imagePuzzle";
     imagePuzzle_->isVisible = false;
     imagePuzzle_->x = W / 2;
@@ -306,8 +311,14 @@ void GameScene::pausegame() {
                        {"sys", sysName_},
                        {"imageTitle", imageCode_},
                        {"isVertical", vertical_}};
-    // the pause screen shows the picture upright as the game does
-    if (turn_.upright) o.params.values["uprightTurns"] = turn_.quarterTurns;
+    // the pause screen shows the picture upright as the game does (from the stored file);
+    // else it shares the game's decode of it
+    if (turn_.upright) {
+        o.params.values["uprightTurns"] = turn_.quarterTurns;
+    } else {
+        o.params.values["pictureDecodeWidth"] = pictureDecode_.x;
+        o.params.values["pictureDecodeHeight"] = pictureDecode_.y;
+    }
     if (manager().gotoScene(kOptionsScene, o)) return;
     // No pause screen to show: rather than freeze, the game goes on.
     app_.print("game scene: no pause scene registered");

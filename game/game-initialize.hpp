@@ -63,6 +63,7 @@ public:
     int puzzleYpieces() const override { return puzzleYpieces_; }
     std::string imageCode() const override { return imageCode_; }
     std::string systemPath() const override { return systemPath_; }
+    engine::Vec2 pictureDecodeSize() const override { return pictureDecode_; }
     std::string picturePath() const override { return picturePath_; }
     std::string resourcePath(const std::string& relative) const override;
     Board* board() override { return board_.get(); }
@@ -116,6 +117,7 @@ private:
     int diff_ = 0, puzzleXpieces_ = 0, puzzleYpieces_ = 0;
     const Level* level_ = nullptr;
     float pieceSizeX_ = 0, pieceSizeY_ = 0, boardWidth_ = 0, boardHeight_ = 0;
+    engine::Vec2 pictureDecode_{0, 0};
     float imageWidth_ = 0, imageHeight_ = 0, pictureScale_ = 0;
     std::shared_ptr<engine::Image> imagePuzzle_;
     std::shared_ptr<Board> board_;

@@ -255,3 +255,24 @@ TEST(Options, LeaveAsksThroughTheGameAndOkLosesIt) {
         EXPECT_FALSE(lost->objTimer()->running());
     }
 }
+
+TEST(Options, APhotoLargerThanTheScreenIsDecodedOnceAtAFractionForTheGameAndThePause) {
+    Paused t;
+    writePicture(t.rig.harness->documentsDir(), "Big", 2000, 1500);
+    t.g = t.rig.open("Big", "documents");
+    ASSERT_NE(t.g, nullptr);
+    // 480 x 320 pixels: the pause screen's picture, the largest the game shows, is 341 x 256
+    // pixels, which a quarter of 2000 x 1500 still covers
+    const auto& board = t.g->getImage();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->decodeEighths, 2);
+    for (const PiecePtr& p : t.g->PieceGroup()) {
+        EXPECT_EQ(p->picture()->path, board->path);
+        EXPECT_EQ(p->picture()->decodeEighths, board->decodeEighths);
+    }
+    OptionsScene* o = t.pause();
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->picture(), nullptr);
+    EXPECT_EQ(o->picture()->path, board->path);
+    EXPECT_EQ(o->picture()->decodeEighths, board->decodeEighths);
+}
