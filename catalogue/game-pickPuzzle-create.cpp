@@ -315,14 +315,19 @@ void CreateScene::hideMessage() {
 void CreateScene::showMessage(const char* key) {
     if (!message_) return;
     message_->setText(text(key));
+    message_->y = 0.8f * H;
     message_->isVisible = true;
 }
 
 void CreateScene::showMissingSource(bool camera) {
     showMessage("Create_CameraNotFound");
     // where the window takes dropped files, that is the other way to bring a picture
-    if (!camera && message_ && app_.system->takesDroppedFiles())
+    if (!camera && message_ && app_.system->takesDroppedFiles()) {
+        const float oneLine = message_->height;
         message_->setText(text("Create_CameraNotFound") + "\n" + text("Create_DropHint"));
+        // its first line where a one-line message stands, clear of the tiles' labels above
+        message_->y = 0.8f * H + 0.5f * (message_->height - oneLine);
+    }
 }
 
 std::string CreateScene::nextPhotoFile() {

@@ -178,8 +178,11 @@ TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
         const float scale = std::min(0.9f * 0.85f * H / 1000, 0.77f * W / 560);
         EXPECT_NEAR(g->imageWidth(), 560 * scale, 0.01);
         EXPECT_NEAR(g->imageHeight(), 1000 * scale, 0.01);
-        EXPECT_NEAR(g->pieceSizeX() * 5, g->imageWidth(), 1e-3);
-        EXPECT_NEAR(g->pieceSizeY() * 4, g->imageHeight(), 1e-3);
+        // cut across the other way: 4 columns of 5 rows, cells as tall as a flat picture's are wide
+        EXPECT_EQ(g->puzzleXpieces(), 4);
+        EXPECT_EQ(g->puzzleYpieces(), 5);
+        EXPECT_NEAR(g->pieceSizeX() * 4, g->imageWidth(), 1e-3);
+        EXPECT_NEAR(g->pieceSizeY() * 5, g->imageHeight(), 1e-3);
         const engine::Bounds frame = g->getBoard()->border()->contentBounds();
         EXPECT_LT(frame.width(), frame.height());
         EXPECT_NEAR((frame.xMin + frame.xMax) / 2, g->boardWidth() / 2 + 20, 0.5);
