@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/library-reloadScene.hpp"
+#include "app/picture-handover.hpp"
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
@@ -206,6 +207,8 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     auto app = std::make_unique<App>(std::move(options), runtime, std::move(system));
     App& a = *app;
     const int pw = a.system->screenWidth(), ph = a.system->screenHeight();
+    // before any scene listens: the scenes' own drop listeners are heard first
+    routePictureDrops(runtime, [&a](const std::string& line) { a.print(line); });
 
     // The device services, pumped from the frame loop so their results arrive on the
     // game's one thread.
