@@ -294,6 +294,9 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     config->y = 0.1f * H;
     config->xScale *= 0.8f;
     config->yScale *= 0.8f;
+    // the two buttons keep to their corners of the screen when the window changes shape
+    config->pins = engine::PinLeft | engine::PinTop;
+    info->pins = engine::PinRight | engine::PinBottom;
     header_->insert(config);
     header_->insert(info);
     headerHome_ = header_->y;
