@@ -109,6 +109,7 @@ private:
     void takeOver(const engine::SceneParams& params);
     CategoryListInput listInput() const;
     SlideViewPtr newSlides();
+    void layOutAgain(std::vector<Category> categories, bool atOnce);
     void drawPile(int k, bool atOnce);
     // A card's word, drawn in the player's language over the lower part of its picture.
     void addCardCaption(engine::Group& pile, const char* key, engine::Vec2 at, float w, float h, bool onPaper = false);
@@ -137,7 +138,7 @@ private:
     int categoryNumber_ = 0, currentScreen_ = 0, randomSequenceToUse_ = 0;
     int handedOut_ = 0;  // the pile handed to the scene opened from the menu
     std::string categoryToUseRandomSequence_;
-    std::uint64_t keyListener_ = 0;
+    std::uint64_t keyListener_ = 0, screenListener_ = 0;
     float headerHome_ = 0;
 };
 
