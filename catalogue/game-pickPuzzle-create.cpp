@@ -92,6 +92,7 @@ void CreateScene::create(engine::Group& view, const engine::SceneParams&) {
     headerBar_->name = "headerBar";
     auto bar = display->newRect(float(std::max<double>(g.SCREEN_WIDTH, W)), 0.15f * H, {150, 150, 150, 255});
     bar->alpha = 0.8f;
+    bar->pins = engine::PinAcross;
     bar->x = float(g.SCREEN_WIDTH > 0 ? g.CENTER_X : W / 2);
     bar->y = 0.075f * H;
     headerBar_->insert(bar);
@@ -373,8 +374,14 @@ void CreateScene::openSource(bool camera) {
         if (!alive.expired()) sourceDone(result, camera);
     };
     if (camera) {
-        rt.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
-        cam->capture(photoRequest(), done);
+        // a camera with a live view shows what it sees until the shutter; one without takes
+        // its photo blind, under the spinner
+        const std::string cancel = app_.translator ? app_.translator->getString("General_Cancel") : "Cancel";
+        liveView_ = CameraLiveView::open(rt, *cam, view(), photoRequest(), cancel, done);
+        if (!liveView_) {
+            rt.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
+            cam->capture(photoRequest(), done);
+        }
     } else {
         album->pickPhoto(photoRequest(), done);
     }
@@ -403,6 +410,10 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
 
 void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
     app_.runtime.indicators().hideSpinner();
+    if (liveView_) {
+        liveView_->close();
+        liveView_.reset();
+    }
     app_.settings->set("settings", "openingMedia", 0);
     if (state_ != State::SourceOpen) return;  // the scene was left meanwhile
     using engine::PhotoStatus;
@@ -660,7 +671,10 @@ void CreateScene::leaveToMenu() {
 bool CreateScene::onKey(const engine::KeyEvent& key) {
     // an alert on top answers the key itself
     if (!enabled_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
-    if (key.phase == engine::KeyPhase::Up) goBack();
+    if (key.phase != engine::KeyPhase::Up) return true;
+    // back from the live view closes the camera, as its cancel button does
+    if (liveView_ && !liveView_->shutterPressed()) liveView_->cancel();
+    else if (!liveView_) goBack();
     return true;
 }
 
@@ -679,6 +693,7 @@ void CreateScene::willHide() {
 void CreateScene::destroy() {
     enabled_ = false;
     removeListeners();
+    liveView_.reset();  // a camera still running is stopped
     app_.runtime.indicators().hideSpinner();
 }
 

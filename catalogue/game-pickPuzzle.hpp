@@ -109,6 +109,7 @@ private:
     void takeOver(const engine::SceneParams& params);
     CategoryListInput listInput() const;
     SlideViewPtr newSlides();
+    void layOutAgain(std::vector<Category> categories, bool atOnce);
     void drawPile(int k, bool atOnce);
     engine::GroupPtr pileOf(int k) const;
     bool onPileTouch(int k, engine::TouchEvent& e);
@@ -135,7 +136,7 @@ private:
     int categoryNumber_ = 0, currentScreen_ = 0, randomSequenceToUse_ = 0;
     int handedOut_ = 0;  // the pile handed to the scene opened from the menu
     std::string categoryToUseRandomSequence_;
-    std::uint64_t keyListener_ = 0;
+    std::uint64_t keyListener_ = 0, screenListener_ = 0;
     float headerHome_ = 0;
 };
 
