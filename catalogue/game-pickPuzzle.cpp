@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/library-keptGame.hpp"
 #include "engine/system/random.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -636,6 +637,11 @@ void PickPuzzleScene::didShow(const engine::SceneParams&) {
         app_.runtime.alerts().show(app_.globals.gameName,
                                    "ERROR: Unknown error forced the game to re-start. We are working to solve it.",
                                    {"Ok"}, nullptr);
+    }
+    // The game an earlier run left unfinished, offered once a run, on top of the rest.
+    if (!run_->keptGameOffered) {
+        run_->keptGameOffered = true;
+        offerKeptGame(app_, owner());
     }
 }
 

@@ -67,6 +67,7 @@ bool isBuiltInPictureTitle(const std::string& title);
 // What the menu remembers for the whole run and never stores.
 struct MenuRunState {
     int lastRandomCat = 0;  // position of the category of the last random puzzle
+    bool keptGameOffered = false;  // the unfinished game of an earlier run was offered
     // Shuffled picture order per category position: file name and directory.
     std::map<int, std::vector<std::pair<std::string, DirectoryKind>>> imgRandom;
 };
