@@ -55,6 +55,22 @@ TEST(ResizedWindow, EveryScenesEdgesFollowTheNewScreenAtOnce) {
     EXPECT_NEAR(s.xMax - info.xMax, first.xMax - infoBefore.xMax, 0.5f);
     EXPECT_NEAR(config.xMin - s.xMin, configBefore.xMin - first.xMin, 0.5f);
     rig.spans("background");
+    // the menu's screens lie the new screen's width apart: the next one shows whole, alone
+    rig.harness->drag(400, 200, 300, 200, 5);
+    rig.harness->advance(800);
+    for (const char* next : {"Nature", "Music"}) {
+        const engine::Bounds b = rig.boundsOf(next);
+        EXPECT_GT(b.xMin, s.xMin) << next;
+        EXPECT_LT(b.xMax, s.xMax) << next;
+    }
+    EXPECT_LT(rig.boundsOf("Animals").xMax, s.xMin);
+    rig.harness->drag(300, 200, 400, 200, 5);
+    rig.harness->advance(800);
+    // a window far wider than the content area: the next screen's piles stay out of sight
+    rig.resize(2400, 720);
+    const engine::Bounds wide = rig.screen();
+    EXPECT_GT(rig.boundsOf("Nature").xMin, wide.xMax);
+    rig.resize(1280, 720);
 
     // An alert over it dims the whole screen.
     rig.app->runtime.alerts().show("Tilsora", "A message", {"Ok"}, nullptr);
