@@ -264,12 +264,20 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     // a copy of it whole would sample it otherwise.
     const bool whole = x0 >= int(target_.xMin) && y0 >= int(target_.yMin) && x1 <= int(target_.xMax) &&
                        y1 <= int(target_.yMax);
-    if (w * h < (whole ? kScaledMinOnTarget : kScaledMinPixels)) return false;
+    const bool small = w * h < kScaledMinPixels;
+    if (small && (!whole || w * h < kScaledMinOnTarget)) return false;
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
     if (it == scaledCaches_.end()) {
         if (!rasterise_) return false;
+        // a smaller picture gets its copy only when drawn at this size a second time: one
+        // drawn once (a frame of start-up) is not worth a texture
+        if (small && (e.seenWidth != w || e.seenHeight != h)) {
+            e.seenWidth = w;
+            e.seenHeight = h;
+            return false;
+        }
         // An image drawn at another size each frame (grown or shrunk by a transition) keeps
         // only its copy at the latest size: the one it made before goes, unless another image
         // drew it this frame.

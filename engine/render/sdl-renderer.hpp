@@ -134,6 +134,7 @@ private:
         Mesh mesh;
         long long lastUsed = 0;
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
+        int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
