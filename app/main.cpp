@@ -140,7 +140,16 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 3;
     }
-    if (!dataLock.error().empty()) std::fprintf(stderr, "tilsora: %s (going on without it)\n", dataLock.error().c_str());
+    if (!dataLock.taken()) {
+        // Something in the lock's place: without it a second game could run on this directory.
+        const std::string message = "The data directory cannot be locked: " + dataLock.error() +
+                                    ". Remove what is in the way, or start with another --data-dir.";
+        std::fprintf(stderr, "tilsora: %s\n", message.c_str());
+        if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilsora", message.c_str(), nullptr);
+        system.reset();
+        SDL_Quit();
+        return 3;
+    }
     // A window opens at the size it had when the game last closed.
     if (!options.headless && !options.screenGiven && system->ok()) {
         Settings kept(system->documentsDirectory(), system->resourcesDirectory());
