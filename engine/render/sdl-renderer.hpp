@@ -85,6 +85,8 @@ private:
     // Whether a group's clip cuts anything of the target: a clip that holds the whole
     // target (the screen's own, in a window of the screen's size) is drawn as no clip.
     bool cuts(const Group& group, const Affine& t) const;
+    // The whole pixels a group's cut covers on the target.
+    static PixelRect clipPixels(const Group& g, const Affine& t);
     // A whole frame under an opaque picture that fills most of the target does not draw
     // what lies wholly beneath it. The pixels an object can change, known exactly for
     // upright unmasked pictures and groups of them (empty: none); nullopt for the rest.

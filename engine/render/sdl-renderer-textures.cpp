@@ -1,0 +1,119 @@
+// What the renderer keeps of each object from frame to frame (its texture, its mask's
+// bounds and vertices) and the image look-ups it answers through its texture cache.
+#include "engine/render/sdl-renderer.hpp"
+
+#include <cstring>
+#include <iterator>
+
+#include "engine/render/fonts.hpp"
+#include "engine/render/pixel-cache.hpp"
+#include "engine/render/texture-cache.hpp"
+
+namespace engine {
+
+namespace {
+
+// Mask placement of an object with a mask: its centre at the rectangle's centre moved by
+// (maskX, maskY), in the object's own units.
+Vec2 maskCentre(const SizedObject& o) {
+    const Vec2 org = o.origin();
+    return {org.x + o.width / 2 + o.maskX, org.y + o.height / 2 + o.maskY};
+}
+
+template <std::size_t N>
+bool sameBits(const float (&a)[N], const float (&b)[N]) {
+    return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+}  // namespace
+
+void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
+    if (textures_) textures_->takeOver(std::move(decodes));
+}
+
+ImageInfo SdlRenderer::imageInfo(const std::string& path) {
+    if (!textures_) return {};
+    return textures_->info(path, view_.scale);
+}
+
+ImageInfo SdlRenderer::imageInfoShown(const std::string& path, float w, float h, bool whole) {
+    if (!textures_) return {};
+    return textures_->info(path, view_.scale, w, h, false, whole);
+}
+
+void SdlRenderer::prefetchImages(const std::vector<ImageRequest>& images) {
+    if (!textures_) return;
+    for (const ImageRequest& r : images) textures_->info(r.path, view_.scale, r.width, r.height, false, r.whole);
+}
+
+ImageInfo SdlRenderer::imageSize(const std::string& path) {
+    if (!textures_) return {};
+    return textures_->info(path, 1, 0, 0, true);
+}
+
+std::shared_ptr<const TextMetrics> SdlRenderer::textMetrics() { return fonts_; }
+
+int SdlRenderer::textureCount() const { return textures_ ? textures_->count() : 0; }
+
+int SdlRenderer::textureCountWith(const std::string& part) const { return textures_ ? textures_->countWith(part) : 0; }
+
+SdlRenderer::ObjectEntry& SdlRenderer::objectEntry(const DisplayObject& o) {
+    ObjectEntry& e = objects_[&o];
+    e.lastUsed = frameNumber_;
+    return e;
+}
+
+void SdlRenderer::keepMaskFresh(ObjectEntry& e, const SizedObject& o) {
+    const float placement[8] = {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY};
+    if (e.mask != o.mask || !sameBits(e.placement, placement)) {
+        // another mask or placement (or another object at this address): nothing holds
+        e.mask = o.mask;
+        std::memcpy(e.placement, placement, sizeof(placement));
+        e.bounds = o.localBounds();
+        e.built = false;
+    }
+}
+
+Bounds SdlRenderer::imageBounds(ObjectEntry& e, const Image& img) {
+    if (!img.mask) return img.SizedObject::localBounds();
+    keepMaskFresh(e, img);
+    return e.bounds;
+}
+
+const TextureCache::Entry* SdlRenderer::texture(ObjectEntry& e, const Image& img) {
+    if (!textures_) return nullptr;
+    return textures_->get(img.path.empty() ? img.requestedPath : img.path, frameNumber_, e.texture, groupRenders_ > 0,
+                          img.decodeEighths);
+}
+
+const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color,
+                                    TexelSize texels) {
+    keepMaskFresh(e, o);
+    const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
+        e.texels.width == texels.width && e.texels.height == texels.height)
+        return e.mesh;
+    e.mesh.clear();
+    const Mask& mask = *o.mask;
+    const Bounds rect = o.SizedObject::localBounds();
+    if (mask.band)
+        appendBand(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, texels.width, texels.height);
+    else
+        appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
+                     texels);
+    e.built = true;
+    std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
+    e.color = color;
+    e.texels = texels;
+    return e.mesh;
+}
+
+void SdlRenderer::trimObjectEntries() {
+    // objects not drawn for a while (gone, or off the target) give their vertices back
+    constexpr long long kKeepFrames = 60;
+    for (auto it = objects_.begin(); it != objects_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? objects_.erase(it) : std::next(it);
+    snapped_.trim(frameNumber_);
+}
+
+}  // namespace engine
