@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     sc.documentsDirectory = options.dataDir;
     sc.resourcesDirectory = resourcesDir;
     sc.cachesDirectory = options.cachesDir;
+    sc.cachesUnderDocuments = options.headless;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;

@@ -359,8 +359,10 @@ void CreateScene::openSource(bool camera) {
     // room for the camera or the chooser: every other scene goes (the menu is built again)
     manager().removeHidden();
     std::weak_ptr<int> alive = alive_;
-    auto done = [this, alive, camera](const engine::PhotoResult& result) {
-        if (!alive.expired()) sourceDone(result, camera);
+    auto done = [this, alive, camera, shot = photoFile_](const engine::PhotoResult& result) {
+        if (!alive.expired()) return sourceDone(result, camera, shot);
+        std::error_code ec;
+        fs::remove(shot, ec);  // it arrived after the scene had gone
     };
     if (camera) {
         rt.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
@@ -385,16 +387,22 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
     // the spinner turns while the picture is converted
     app_.runtime.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
     std::weak_ptr<int> alive = alive_;
-    album->importPhoto(path, photoRequest(), [this, alive](const engine::PhotoResult& result) {
-        if (!alive.expired()) sourceDone(result, false);
+    album->importPhoto(path, photoRequest(), [this, alive, shot = photoFile_](const engine::PhotoResult& result) {
+        if (!alive.expired()) return sourceDone(result, false, shot);
+        std::error_code ec;
+        fs::remove(shot, ec);  // it arrived after the scene had gone
     });
     return true;
 }
 
-void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
+void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera, const std::string& shot) {
     app_.runtime.indicators().hideSpinner();
     app_.settings->set("settings", "openingMedia", 0);
-    if (state_ != State::SourceOpen) return;  // the scene was left meanwhile
+    if (state_ != State::SourceOpen || shot != photoFile_) {  // the scene was left meanwhile
+        std::error_code ec;
+        fs::remove(shot, ec);
+        return;
+    }
     using engine::PhotoStatus;
     const std::string kept = std::exchange(keptPhotoFile_, std::string());
     if (result.delivered()) {
@@ -661,14 +669,27 @@ void CreateScene::removeListeners() {
     keyListener_ = dropListener_ = 0;
 }
 
+void CreateScene::removePhotoFiles() {
+    std::error_code ec;
+    for (const std::string* file : {&photoFile_, &keptPhotoFile_})
+        if (!file->empty()) fs::remove(*file, ec);
+    photoFile_.clear();
+    keptPhotoFile_.clear();
+}
+
 void CreateScene::willHide() {
     enabled_ = false;
     removeListeners();
+    // The photo on show keeps its texture for the way out; its file goes now, and a photo
+    // still on its way is removed when it arrives.
+    removePhotoFiles();
+    if (state_ == State::SourceOpen) state_ = State::Leaving;
 }
 
 void CreateScene::destroy() {
     enabled_ = false;
     removeListeners();
+    removePhotoFiles();
     app_.runtime.indicators().hideSpinner();
 }
 

@@ -90,6 +90,8 @@ SystemInfo::SystemInfo(SystemConfig config) : config_(std::move(config)) {
     }
     if (!config_.cachesDirectory.empty()) {
         caches_ = absolute(config_.cachesDirectory);
+    } else if (config_.cachesUnderDocuments) {
+        caches_ = documents_ + "/caches";
     } else {
         const auto cacheHome = env("XDG_CACHE_HOME");
         caches_ = (cacheHome && !cacheHome->empty() ? *cacheHome : home() + "/.cache") + "/" + app;

@@ -104,7 +104,9 @@ TEST(DataDirectoryLock, SomethingElseInItsPlaceStopsTheGame) {
     const auto before = contents(data.path);
     const fs::path script = work.path / "play.script", log = work.path / "game.log";
     std::ofstream(script) << "goto game-initialize name=Animals01 sys=resources\nwait 500\nquit\n";
-    GameProcess game({"--data-dir", data.path.string(), "--script", script.string()}, log);
+    GameProcess game({"--data-dir", data.path.string(), "--caches-dir", (work.path / "caches").string(), "--script",
+                      script.string()},
+                     log);
     EXPECT_EQ(game.wait(), 3) << fileText(log);
     EXPECT_NE(fileText(log).find("cannot be locked"), std::string::npos) << fileText(log);
     EXPECT_EQ(contents(data.path), before);

@@ -480,3 +480,33 @@ TEST(CreateScene, TheCameraSpinsUntilItsPhotoArrivesAndEveryOtherSceneIsGone) {
     ASSERT_EQ(rig.camera->requests.size(), 1u);
     EXPECT_EQ(rig.camera->requests[0].destination, scene->photoFile());
 }
+
+// No camera shot outlives the scene: a photo on show goes when the scene is left another
+// way than by play, and a shot that arrives after the scene has gone is removed as it lands.
+TEST(CreateScene, ItsPhotoFilesGoWhenTheSceneIsLeft) {
+    CreateRig rig;
+    CreateScene* scene = rig.open();
+    rig.choose(rig.fixture("photo.jpg", jpegBytes(200, 120, true)));
+    ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
+    ASSERT_EQ(rig.filesIn(rig.harness->cachesDir()).size(), 1u);
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle", {});
+    rig.harness->advance(100);
+    EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+
+    scene = rig.open();
+    ASSERT_NE(scene, nullptr);
+    rig.camera->holding = true;
+    rig.camera->photoFile = rig.fixture("frame.jpg", jpegBytes(320, 180, true));
+    rig.harness->tap(0.3f * kW, 0.5f * kH);
+    rig.harness->advance(100);
+    ASSERT_EQ(scene->state(), CreateScene::State::SourceOpen);
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle", {});
+    rig.harness->advance(100);
+    rig.app->runtime.scenes().removeHidden();
+    rig.harness->advance(50);
+    EXPECT_EQ(rig.scene(), nullptr);
+    rig.camera->holding = false;
+    rig.harness->advance(100);
+    EXPECT_EQ(rig.camera->requests.size(), 1u);
+    EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+}
