@@ -9,6 +9,7 @@
 #include "catalogue/game-pickPuzzle.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "engine/scene/scene-manager.hpp"
+#include "game/board-fit.hpp"
 #include "game/game-initialize.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -436,7 +437,17 @@ void CreateScene::showPhoto() {
     engine::Display* display = app_.runtime.display();
     if (!display) return showChoosing();
     auto photo = display->newImage(photoFile_);
-    if (!photo->loaded || photo->naturalWidth <= 0 || photo->naturalHeight <= 0) {
+    // Stored lying flat, the photo is played level or, shown upright, turned: one of the two
+    // must give pieces that can be played, or it is not a picture for a puzzle.
+    const float longSide = float(std::max(photo->naturalWidth, photo->naturalHeight));
+    const float shortSide = float(std::min(photo->naturalWidth, photo->naturalHeight));
+    if (!photo->loaded || photo->naturalWidth <= 0 || photo->naturalHeight <= 0 ||
+        (!playableOnBoard(app_.levels, W, H, longSide, shortSide, false) &&
+         !playableOnBoard(app_.levels, W, H, longSide, shortSide, true))) {
+        app_.print("create scene: no puzzle can be made of", std::to_string(photo->naturalWidth) + "x" +
+                                                                   std::to_string(photo->naturalHeight));
+        std::error_code ec;
+        fs::remove(photoFile_, ec);
         showMessage("Create_NotAPicture");
         return showChoosing();
     }
@@ -500,6 +511,19 @@ void CreateScene::discardPhoto() {
 
 void CreateScene::makePuzzle() {
     if (!enabled_ || state_ != State::PhotoShown || !photo_) return;
+    {
+        // Turned the way that gives no pieces to play, the photo stays on show for a turn.
+        const int r = int(std::lround(std::fmod(photo_->rotation + 360, 360.0f)));
+        const bool straight = r == 0 || r == 180 || r == 360;
+        const bool upright = straight ? photo_->naturalWidth < photo_->naturalHeight
+                                      : photo_->naturalHeight < photo_->naturalWidth;  // shown taller than wide
+        const float longSide = float(std::max(photo_->naturalWidth, photo_->naturalHeight));
+        const float shortSide = float(std::min(photo_->naturalWidth, photo_->naturalHeight));
+        if (!playableOnBoard(app_.levels, W, H, longSide, shortSide, upright)) {
+            showMessage("Create_NotAPicture");
+            return;
+        }
+    }
     engine::Runtime& rt = app_.runtime;
     state_ = State::Saving;
     rt.indicators().setActivityIndicator(true);

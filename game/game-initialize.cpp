@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "catalogue/library-qalt-fs.hpp"
+#include "game/board-fit.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
 #include "game/piece-sides.hpp"
@@ -126,17 +127,19 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     vertical_ = !(rotation == 0 || rotation == 180 || rotation == 360);
 
     // 7. to 9. Board area, fit and cells (the vertical layout measures in the turned frame).
-    boardHeight_ = vertical_ ? 0.8f * W : 0.85f * H;
-    boardWidth_ = vertical_ ? 0.95f * H : 0.77f * W;
+    // A picture too thin for the pieces of any level is not played.
     const float pw = float(probe.width), ph = float(probe.height);
-    const float w = vertical_ ? ph : pw, h = vertical_ ? pw : ph;
-    const float scale = std::min(0.9f * boardHeight_ / h, boardWidth_ / w);
-    imageWidth_ = scale * w;
-    imageHeight_ = scale * h;
+    if (!playableOnBoard(app_.levels, W, H, pw, ph, vertical_))
+        return fail("picture too thin for its pieces: " + imagePuzzlePath_), false;
+    const BoardFit fit = fitOnBoard(W, H, pw, ph, vertical_, puzzleXpieces_, puzzleYpieces_);
+    boardHeight_ = fit.boardHeight;
+    boardWidth_ = fit.boardWidth;
+    imageWidth_ = fit.imageWidth;
+    imageHeight_ = fit.imageHeight;
     const float storedW = vertical_ ? imageHeight_ : imageWidth_;
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
-    pieceSizeX_ = storedW / float(puzzleXpieces_);
-    pieceSizeY_ = storedH / float(puzzleYpieces_);
+    pieceSizeX_ = fit.pieceWidth;
+    pieceSizeY_ = fit.pieceHeight;
     imagePuzzle_ = makePieceImage(rt, file, storedW, storedH);
     imagePuzzle_->name = "imagePuzzle";
     imagePuzzle_->isVisible = false;

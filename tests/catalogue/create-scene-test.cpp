@@ -510,3 +510,39 @@ TEST(CreateScene, ItsPhotoFilesGoWhenTheSceneIsLeft) {
     EXPECT_EQ(rig.camera->requests.size(), 1u);
     EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
 }
+
+// A photo too thin for any level's pieces is not a picture for a puzzle: it is refused as
+// one that cannot be opened. A thin one that gives pieces is stored with its colours.
+TEST(CreateScene, AThinPhotoIsRefusedUnlessItsPiecesCanBePlayed) {
+    struct Case {
+        const char* what;
+        int w, h;
+        bool shown;
+    };
+    for (const Case& c : {Case{"one row", 4000, 2, false}, Case{"one column", 1, 3000, false},
+                          Case{"a sliver", 2000, 60, false}, Case{"thin, but playable", 1200, 140, true},
+                          Case{"tall and thin, playable turned", 140, 1200, true}}) {
+        SCOPED_TRACE(c.what);
+        CreateRig rig;
+        CreateScene* scene = rig.open();
+        ASSERT_NE(scene, nullptr);
+        rig.choose(rig.fixture("photo.jpg", jpegBytes(c.w, c.h, c.w > c.h)));
+        if (!c.shown) {
+            EXPECT_EQ(scene->state(), CreateScene::State::Choosing);
+            EXPECT_TRUE(scene->message()->isVisible);
+            EXPECT_EQ(scene->message()->text(), rig.text("Create_NotAPicture"));
+            EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
+        rig.tapButton("play");
+        rig.harness->advance(700);
+        EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+        SDL_Surface* stored = IMG_Load((rig.puzzles() / "My Custom Puzzles02.jpg").string().c_str());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_GT(stored->h, 4);
+        EXPECT_TRUE(isRed(pixelAt(stored, stored->w / 4, stored->h / 2)));
+        EXPECT_TRUE(isBlue(pixelAt(stored, 3 * stored->w / 4, stored->h / 2)));
+        SDL_FreeSurface(stored);
+    }
+}
