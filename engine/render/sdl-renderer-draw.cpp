@@ -11,6 +11,7 @@
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/pixel-cache.hpp"
+#include "engine/render/software-triangles.hpp"
 #include "engine/render/text-cache.hpp"
 #include "engine/render/texture-cache.hpp"
 
@@ -132,8 +133,14 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
-                           int(mesh.indices.size()));
+        const Mesh* drawn = &mesh;
+        int tw = 0, th = 0;
+        // the software rasteriser's integers hold only so large a textured triangle
+        if (software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+            cutForSoftwareRaster(mesh, tw, th, target_, cut_))
+            drawn = &cut_;
+        SDL_RenderGeometry(renderer_, texture, drawn->vertices.data(), int(drawn->vertices.size()),
+                           drawn->indices.data(), int(drawn->indices.size()));
     }
     mesh_.clear();
 }

@@ -203,6 +203,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
+    Mesh cut_;  // a mesh cut for the software rasteriser
     SnappedTriangulations snapped_;
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
