@@ -16,6 +16,7 @@
 #include "app/data-directory-lock.hpp"
 #include "app/start-up.hpp"
 #include "app/window-size.hpp"
+#include "catalogue/game-opening.hpp"
 #include "engine/render/image-decodes.hpp"
 #include "engine/render/texture-cache.hpp"
 #include "engine/testing/script-driver.hpp"
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
     // (a window's renderer can take a good tenth of a second), each as the file and at the
     // decode scale the renderer will pick for its size on this screen.
     auto decodes = std::make_shared<engine::ImageDecodes>();
-    for (const FirstFrameImage& image : firstFrameImages(screen)) {
+    const bool openingShown = options.gotoScene.empty() || options.gotoScene == kOpeningSceneName;
+    for (const FirstFrameImage& image : firstFrameImages(screen, openingShown)) {
         const std::string file = engine::fileShown(resourcesDir + "/" + image.file, view.scale, image.width, image.height);
         decodes->start(file, engine::decodeEighthsShown(file, view.scale, image.width, image.height));
     }

@@ -42,10 +42,12 @@ constexpr const char* kWoodBackground = "images/wood-background2.jpg";
 constexpr const char* kAlbumDirectory = "album";
 }  // namespace
 
-std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen) {
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen, bool openingShown) {
     // both fill the visible screen
     const ScreenEdges e = screenEdgesFor(screen.content, screen.pixelWidth, screen.pixelHeight);
     const float w = float(e.SCREEN_WIDTH), h = float(e.SCREEN_HEIGHT);
+    // a splash nobody shows would hold a screenful of pixels until the early decodings go
+    if (!openingShown) return {{kWoodBackground, w, h}};
     return {{kWoodBackground, w, h}, {kSplashImage, w, h}};
 }
 
@@ -345,9 +347,11 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         runtime.scenes().removeHidden();
         if (gathering) gathering->lowMemory();
     });
-    // 12. The first scene, without an effect.
+    // 12. The first scene, without an effect: the opening, unless the command line names
+    // the scene to open (the program goes there next); an opening built only to be left at
+    // once would decode its splash for nothing.
     registerScenes(a);
-    runtime.scenes().gotoScene(kOpeningSceneName);
+    if (a.options.gotoScene.empty()) runtime.scenes().gotoScene(kOpeningSceneName);
     // 13. Analytics starts last, once that scene is actually open (the change above only
     // queued it): the secondary service follows the scene on show from its first event.
     Analytics* analytics = a.analytics.get();

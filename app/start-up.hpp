@@ -18,14 +18,15 @@ struct ScreenSetup {
 };
 ScreenSetup screenSetupFor(const CommandLine& options);
 
-// The pictures the first frame shows on a screen: the wood background and the opening
-// scene's splash, each a resources-relative file and the size it is shown at (content
-// units). The program starts decoding them before the renderer exists.
+// The pictures the first frame shows on a screen: the wood background and, unless the
+// program opens another scene first (--goto), the opening scene's splash; each a
+// resources-relative file and the size it is shown at (content units). The program starts
+// decoding them before the renderer exists.
 struct FirstFrameImage {
     std::string file;
     float width = 0, height = 0;
 };
-std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen);
+std::vector<FirstFrameImage> firstFrameImages(const ScreenSetup& screen, bool openingShown = true);
 
 // Every scene the game knows, by name.
 void registerScenes(App& app);

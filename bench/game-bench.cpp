@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/frame-pixels.hpp"
 #include "bench/started-app.hpp"
 #include "game/game-initialize.hpp"
 
@@ -78,10 +79,42 @@ void BM_IdleHardGameSecond(benchmark::State& state) {
     s.open();
     s.harness->advance(3000);
     const long long before = s.app->runtime.framesDrawn();
-    for (auto _ : state) s.harness->advance(1000);
+    FramePixels pixels(s.app->runtime);
+    for (auto _ : state)
+        for (int i = 0; i < 62; ++i) {
+            s.harness->advance(1000.0 / 62);
+            pixels.add();
+        }
     state.counters["frames drawn/s"] = benchmark::Counter(double(s.app->runtime.framesDrawn() - before),
                                                           benchmark::Counter::kAvgIterations);
+    pixels.report(state);
 }
 BENCHMARK(BM_IdleHardGameSecond)->Unit(benchmark::kMillisecond);
+
+// A piece taken from the tray and dragged to and fro over the empty board, one 16 ms frame
+// per step: what each frame draws again.
+void BM_PieceDragFrame(benchmark::State& state) {
+    Started s;
+    s.open();
+    s.harness->advance(3000);
+    // the tray's top piece, dragged onto the board first
+    s.harness->press(540, 100);
+    float x = 540, dx = -6;
+    for (; x > 300; x += dx) {
+        s.harness->move(x, 150);
+        s.harness->advance(16);
+    }
+    FramePixels pixels(s.app->runtime);
+    for (auto _ : state) {
+        x += dx;
+        if (x < 60 || x > 420) dx = -dx;
+        s.harness->move(x, 150);
+        s.harness->advance(16);
+        pixels.add();
+    }
+    s.harness->release(x, 150);
+    pixels.report(state);
+}
+BENCHMARK(BM_PieceDragFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame-pixels.hpp"
 #include "bench/player-photos.hpp"
 #include "bench/started-app.hpp"
 #include "catalogue/game-opening.hpp"
@@ -85,13 +86,16 @@ void BM_MenuDragFrame(benchmark::State& state) {
     s.harness->advance(1000);
     s.harness->press(500, 200);
     float x = 500, dx = -6;
+    FramePixels pixels(s.app->runtime);
     for (auto _ : state) {
         x += dx;
         if (x < 80 || x > 500) dx = -dx;
         s.harness->move(x, 200);
         s.harness->advance(16);
+        pixels.add();
     }
     s.harness->release(x, 200);
+    pixels.report(state);
 }
 BENCHMARK(BM_MenuDragFrame)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/frame-pixels.hpp"
 #include "bench/player-photos.hpp"
 #include "bench/started-app.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
@@ -122,13 +123,16 @@ void BM_PickerDragFrame(benchmark::State& state) {
     s.harness->advance(1500);
     s.harness->press(450, 160);
     float x = 450, dx = -6;
+    FramePixels pixels(s.app->runtime);
     for (auto _ : state) {
         x += dx;
         if (x < 60 || x > 510) dx = -dx;
         s.harness->move(x, 160);
         s.harness->advance(16);
+        pixels.add();
     }
     s.harness->release(x, 160);
+    pixels.report(state);
 }
 BENCHMARK(BM_PickerDragFrame)->Unit(benchmark::kMillisecond);
 

@@ -159,8 +159,13 @@ void ContentRefresh::listArrived(const nlohmann::json& answer) {
         ++locksPending_;
         auto self = shared_from_this();
         app_.network->Download(serverFileName(category + "_lock.png"), lock, "",
-                               [self](const NetDownloadResult&) { --self->locksPending_; });
+                               [self](const NetDownloadResult&) { self->lockArrived(); });
     }
+    if (locksPending_ == 0 && host_.contentChanged) host_.contentChanged();
+}
+
+void ContentRefresh::lockArrived() {
+    if (--locksPending_ == 0 && host_.contentChanged) host_.contentChanged();
 }
 
 }  // namespace tilsora

@@ -43,6 +43,9 @@ struct RefreshHost {
     engine::Bounds logo;             // the splash logo's content bounds
     engine::TimerScope* timers = nullptr;
     std::function<void(bool)> setCanGoToNextScreen;
+    // The stored list has been replaced and the lock images it needs are in (or failed):
+    // whatever shows the bundles lays them out again. It may run after the host has gone.
+    std::function<void()> contentChanged;
 };
 
 class ContentRefresh : public std::enable_shared_from_this<ContentRefresh> {
@@ -70,6 +73,7 @@ private:
     void endSeasonal();
     void requestList();
     void listArrived(const nlohmann::json& list);
+    void lockArrived();
 
     App& app_;
     RefreshHost host_;

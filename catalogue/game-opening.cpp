@@ -68,8 +68,15 @@ void OpeningScene::entered() {
 
 void OpeningScene::startContentRefresh() {
     if (refresh_) return;
-    refresh_ = ContentRefresh::start(app_, {&view(), logo_ ? logo_->contentBounds() : engine::Bounds{}, &timers(),
-                                            guard([this](bool can) { setCanGoToNextScreen(can); })});
+    RefreshHost host{&view(), logo_ ? logo_->contentBounds() : engine::Bounds{}, &timers(),
+                     guard([this](bool can) { setCanGoToNextScreen(can); }), {}};
+    // The list may come after the splash has gone: the menu, built or on show, takes it then.
+    App* app = &app_;
+    host.contentChanged = [app] {
+        if (auto* menu = dynamic_cast<PickPuzzleScene*>(app->runtime.scenes().find(kPickPuzzleScene)))
+            menu->contentChanged();
+    };
+    refresh_ = ContentRefresh::start(app_, std::move(host));
 }
 
 void OpeningScene::startLeaving() {

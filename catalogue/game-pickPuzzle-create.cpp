@@ -316,6 +316,13 @@ void CreateScene::showMessage(const char* key) {
     message_->isVisible = true;
 }
 
+void CreateScene::showMissingSource(bool camera) {
+    showMessage("Create_CameraNotFound");
+    // where the window takes dropped files, that is the other way to bring a picture
+    if (!camera && message_ && app_.system->takesDroppedFiles())
+        message_->setText(text("Create_CameraNotFound") + "\n" + text("Create_DropHint"));
+}
+
 std::string CreateScene::nextPhotoFile() {
     // "camerashot" and the clock's seconds: a second opening within the same second takes
     // the next number, so a new photo never meets an older one's file (or its texture).
@@ -351,7 +358,7 @@ void CreateScene::openSource(bool camera) {
     engine::PhotoLibrary* album = app_.native.photos.get();
     const bool present = camera ? cam && cam->hasCamera() : album && album->hasAlbum();
     if (!present) {
-        showMessage("Create_CameraNotFound");
+        showMissingSource(camera);
         showChoosing();
         return;
     }
@@ -424,7 +431,7 @@ void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera, con
         state_ = State::PhotoShown;
     }
     switch (result.status) {
-        case PhotoStatus::Unavailable: showMessage("Create_CameraNotFound"); break;
+        case PhotoStatus::Unavailable: showMissingSource(camera); break;
         case PhotoStatus::NotAPicture: showMessage("Create_NotAPicture"); break;
         case PhotoStatus::TooLarge: showMessage("Create_PictureTooLarge"); break;
         case PhotoStatus::Failed: showMessage(camera ? "Create_CameraFailed" : "Create_NotAPicture"); break;

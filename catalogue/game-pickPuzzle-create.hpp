@@ -65,6 +65,8 @@ private:
     void makeLabels();
     void showChoosing();
     void showMessage(const char* key);
+    // The chosen source is missing: says so (and, for the album, how else a picture comes).
+    void showMissingSource(bool camera);
     void hideMessage();
     void openSource(bool camera);
     // `shot`: the file the photo was asked into, removed when no one is left to show it.

@@ -28,14 +28,6 @@ constexpr const engine::Color kButtonGrey{150, 150, 150, 255};
 constexpr const engine::Color kButtonLight{200, 200, 200, 255};
 constexpr const char* kButtonBack = "back-button-gray";
 
-// The Japanese face has no bold: a text in it stays regular.
-bool hasCjk(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char ch) {
-        const auto b = static_cast<unsigned char>(ch);
-        return b >= 0xE3 && b <= 0xED;
-    });
-}
-
 int wholeNumber(const json& v) { return v.is_number() ? int(v.get<double>()) : 0; }
 
 std::string titleOf(const std::string& file) { return file.size() > 4 ? file.substr(0, file.size() - 4) : file; }
@@ -151,7 +143,7 @@ void PickSlideViewScene::create(engine::Group& view, const engine::SceneParams& 
     if (!category_.empty()) text = app_.translator ? app_.translator->getString("Cat_", category_) : category_;
     engine::TextStyle st;
     st.size = 14;
-    st.bold = !hasCjk(text);
+    st.bold = true;  // a face without a bold weight is emboldened by the renderer
     st.color = {255, 255, 255, 255};
     title_ = display->newText(text, st);
     title_->name = "pickerTitle";
@@ -632,12 +624,14 @@ void PickSlideViewScene::goBack() {
     buttomsOn_ = false;
     auto& tr = app_.runtime.transitions();
     if (original_.numChildren <= 0 || !slideView_) {
-        // every picture of the pile is gone: the menu is built afresh
+        // no pile to fly back into (every picture of it is gone, or the picker came from a
+        // download): the menu is built afresh, on the screen the category was on
         leaving_ = true;
         manager().removeScene(kPickPuzzleScene);
         engine::SceneOptions o;
         o.effect = "fade";
         o.time = 500;
+        if (original_.screen > 0) o.params.values["currentScreen"] = original_.screen;
         manager().gotoScene(kPickPuzzleScene, std::move(o));
         return;
     }

@@ -242,16 +242,7 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
                                           [this] { return app_.system->epochSeconds(); });
     images_->New(H, W, 0, 0.2f * H, 0.2f * W, 0.6f * H, 0.6f * W);
 
-    CategoryListInput in;
-    in.files = &files_;
-    in.settings = app_.settings.get();
-    in.translator = app_.translator.get();
-    in.isAndroid = app_.globals.flags.isAndroid != 0;
-    in.epochSeconds = app_.system->epochSeconds();
-    in.W = W;
-    in.H = H;
-    in.handedBack = categoryNumber_;
-    categories_ = buildCategoryList(in, *run_);
+    categories_ = buildCategoryList(listInput(), *run_);
 
     engine::Display* display = rt.display();
     if (!display) return;
@@ -299,17 +290,60 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     headerHome_ = header_->y;
     view.insert(header_);
 
+    slideView_ = newSlides();
+    view.insert(slideView_);
+    for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), int(k) == categoryNumber_);
+}
+
+CategoryListInput PickPuzzleScene::listInput() const {
+    CategoryListInput in;
+    in.files = &files_;
+    in.settings = app_.settings.get();
+    in.translator = app_.translator.get();
+    in.isAndroid = app_.globals.flags.isAndroid != 0;
+    in.epochSeconds = app_.system->epochSeconds();
+    in.W = app_.runtime.contentWidth();
+    in.H = app_.runtime.contentHeight();
+    in.handedBack = categoryNumber_;
+    return in;
+}
+
+SlideViewPtr PickPuzzleScene::newSlides() {
+    const float W = app_.runtime.contentWidth(), H = app_.runtime.contentHeight();
     SlideView::Screen screen;
     screen.width = float(app_.globals.SCREEN_WIDTH > 0 ? app_.globals.SCREEN_WIDTH : W);
     screen.height = float(app_.globals.SCREEN_HEIGHT > 0 ? app_.globals.SCREEN_HEIGHT : H);
     screen.centerX = float(app_.globals.CENTER_X > 0 ? app_.globals.CENTER_X : W / 2);
     screen.centerY = float(app_.globals.CENTER_Y > 0 ? app_.globals.CENTER_Y : H / 2);
-    screen.isAndroid = in.isAndroid;
+    screen.isAndroid = app_.globals.flags.isAndroid != 0;
     // Screens lie a whole screen width apart, so a band beside the content area never
     // shows the next screen's piles.
-    slideView_ = SlideView::New(rt, screen, nullptr, std::nullopt, 1);
-    view.insert(slideView_);
-    for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), int(k) == categoryNumber_);
+    return SlideView::New(app_.runtime, screen, nullptr, std::nullopt, 1);
+}
+
+bool PickPuzzleScene::contentChanged() {
+    if (!slideView_ || !images_) return false;
+    CategoryListInput in = listInput();
+    in.handedBack = 0;
+    std::vector<Category> fresh = buildCategoryList(in, *run_);
+    auto same = [](const Category& a, const Category& b) {
+        return a.name == b.name && a.images == b.images && a.n == b.n && a.screen == b.screen;
+    };
+    if (std::equal(fresh.begin(), fresh.end(), categories_.begin(), categories_.end(), same)) return false;
+    // The piles are laid out anew on the screen the player is on, and fade in as on entry.
+    const int page = slideView_->getImageNumber();
+    auto old = slideView_;
+    engine::Group* view = old->parent();
+    old->removeListeners();
+    slideView_ = newSlides();
+    if (view) view->insert(std::size_t(std::max(0, view->indexOf(old.get()))), slideView_);
+    old->removeSelf();
+    categories_ = std::move(fresh);
+    piles_.clear();
+    labels_.clear();
+    for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), false);
+    if (page > 1) slideView_->goToSlide(page);
+    return true;
 }
 
 engine::GroupPtr PickPuzzleScene::pileOf(int k) const {
@@ -396,11 +430,8 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
     if (H > 320 && (language == 5 || language == 6)) st.size -= 2;
     st.color = {255, 255, 255, 255};
     const std::string caption = label(c);
-    // The Japanese face has no bold: a label in it stays regular, its count included.
-    st.bold = std::none_of(caption.begin(), caption.end(), [](char ch) {
-        const auto b = static_cast<unsigned char>(ch);
-        return b >= 0xE3 && b <= 0xED;
-    });
+    // bold in every language: a face without a bold weight is emboldened by the renderer
+    st.bold = true;
     auto text = display->newText(caption, st);
     text->name = "label:" + c.name;
     text->setReferencePoint(engine::ReferencePoint::TopCenter);
@@ -536,6 +567,7 @@ void PickPuzzleScene::handOver(int k, const char* sceneName) {
                        {"isMyCustomPuzzles", c.isMyCustomPuzzles}};
     if (const auto pile = pileOf(k)) o.params.objects["imageCategoryClicked"] = pile;
     categoryNumber_ = k;
+    handedOut_ = k;
     go(sceneName, std::move(o));
 }
 
@@ -546,16 +578,20 @@ void PickPuzzleScene::willShow(const engine::SceneParams& params) {
     if (!scenes.previousName().empty() && scenes.previousName() != name()) scenes.removeScene(scenes.previousName());
     // 2. The header comes back if a tapped pile sent it up.
     headerBack();
-    // 3. The category handed back is drawn anew, once.
+    // 3. The category handed back is drawn anew, once. A pile handed over and not given back
+    // (back from the bundle scene the picker led to) is drawn anew too: the scene it went to
+    // kept it.
     if (!builtThisEntry_) {
         const bool fromPicker = params.values.contains("categoryNumber");
         takeOver(params);
-        if (fromPicker && categoryNumber_ >= 1 && std::size_t(categoryNumber_) <= categories_.size()) {
-            if (const auto old = pileOf(categoryNumber_)) old->removeSelf();
-            drawPile(categoryNumber_, true);
+        const int redraw = fromPicker ? categoryNumber_ : handedOut_;
+        if (redraw >= 1 && std::size_t(redraw) <= categories_.size()) {
+            if (const auto old = pileOf(redraw)) old->removeSelf();
+            drawPile(redraw, true);
         }
     }
     builtThisEntry_ = false;
+    handedOut_ = 0;
     // 4. and 5.
     listening_ = true;
     if (slideView_ && currentScreen_ > 0) slideView_->goToSlide(currentScreen_);

@@ -96,9 +96,15 @@ public:
     SlideView* slideView() const { return slideView_.get(); }
     const engine::GroupPtr& header() const { return header_; }
     int currentScreen() const { return currentScreen_; }
+    // The stored list of bundles or the pictures folder changed (the content refresh's list
+    // arrived): the piles are laid out anew, fading in on the screen the player is on.
+    // Returns whether anything changed.
+    bool contentChanged();
 
 private:
     void takeOver(const engine::SceneParams& params);
+    CategoryListInput listInput() const;
+    SlideViewPtr newSlides();
     void drawPile(int k, bool atOnce);
     engine::GroupPtr pileOf(int k) const;
     bool onPileTouch(int k, engine::TouchEvent& e);
@@ -123,6 +129,7 @@ private:
     bool builtThisEntry_ = false;
     bool leaving_ = false;
     int categoryNumber_ = 0, currentScreen_ = 0, randomSequenceToUse_ = 0;
+    int handedOut_ = 0;  // the pile handed to the scene opened from the menu
     std::string categoryToUseRandomSequence_;
     std::uint64_t keyListener_ = 0;
     float headerHome_ = 0;

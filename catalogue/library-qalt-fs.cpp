@@ -1,9 +1,11 @@
 #include "catalogue/library-qalt-fs.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "app/app.hpp"
@@ -15,6 +17,52 @@ namespace tilsora {
 constexpr std::size_t kMaxCopiedFileBytes = std::size_t(256) << 20;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view bareTitle(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// -1, 0 or 1: a's title against b's in natural order.
+int naturalCompare(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            // whole runs of digits, by value: leading zeros dropped, then the longer is larger
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && isDigit(a[ie])) ++ie;
+            while (je < b.size() && isDigit(b[je])) ++je;
+            std::size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            const std::string_view da = a.substr(is, ie - is), db = b.substr(js, je - js);
+            if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db)) return c < 0 ? -1 : 1;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char ca = lowerAscii(a[i]), cb = lowerAscii(b[j]);
+        if (ca != cb) return (unsigned char)ca < (unsigned char)cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+}  // namespace
+
+bool naturalTitleLess(const std::string& a, const std::string& b) {
+    if (const int c = naturalCompare(bareTitle(a), bareTitle(b))) return c < 0;
+    return a < b;  // "Photo02" and "photo2": one fixed order all the same
+}
 
 const char* directoryKindName(DirectoryKind kind) {
     switch (kind) {
@@ -173,6 +221,7 @@ std::vector<std::string> QaltFs::RetrieveContentListInDirectory(const std::strin
             out.push_back(name);
         }
     }
+    std::sort(out.begin(), out.end(), naturalTitleLess);
     return out;
 }
 

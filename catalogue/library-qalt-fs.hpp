@@ -29,6 +29,11 @@ bool isPathBelowDirectory(const std::string& relative);
 // characters, at most 128 bytes.
 bool isSafeFileName(const std::string& name);
 
+// Natural order of file names by their titles (the name without its extension): runs of
+// digits compare by their value ("Photo2" before "Photo10"), letters without regard to case;
+// names equal that way keep a fixed order by their bytes.
+bool naturalTitleLess(const std::string& a, const std::string& b);
+
 class QaltFs {
 public:
     struct Config {
@@ -68,9 +73,10 @@ public:
         return std::holds_alternative<DirectoryKind>(value);
     }
 
-    // Bare entry names in listing order; "." names never, "@" names only when asked, the
-    // extension filter (three letters) applies to files only. A missing directory lists
-    // nothing.
+    // Bare entry names in natural order of their titles (see naturalTitleLess), not the file
+    // system's, which on Linux is a hash order; "." names never, "@" names only when asked,
+    // the extension filter (three letters) applies to files only. A missing directory
+    // lists nothing.
     static std::vector<std::string> RetrieveContentListInDirectory(const std::string& path, bool skipDirectories = false,
                                                                   bool skipFiles = false, bool includeAt = false,
                                                                   const std::string& extension = "");

@@ -38,10 +38,11 @@ std::shared_ptr<SlideView> SlideView::New(engine::Runtime& runtime, Screen scree
     v->fraction_ = slideFraction > 0 ? slideFraction : 1;
     v->onTap_ = std::move(onTap);
     v->onChange_ = std::move(onChange);
-    // A practically invisible area takes the drags that start between the slides.
+    // An invisible area takes the drags that start between the slides; it is not drawn, so a
+    // frame of the moving row does not blend a sheet over the whole band.
     v->touchArea_ = std::make_shared<engine::Rect>(screen.width, 0.7f * screen.height);
-    v->touchArea_->fill = {255, 255, 255, 255};
-    v->touchArea_->alpha = 1.f / 255.f;
+    v->touchArea_->isVisible = false;
+    v->touchArea_->isHitTestable = true;
     v->touchArea_->x = screen.centerX;
     v->touchArea_->y = screen.centerY;
     v->touchArea_->name = "slideTouchArea";

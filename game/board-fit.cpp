@@ -12,6 +12,7 @@ BoardFit fitOnBoard(float W, float H, float pictureWidth, float pictureHeight, b
     if (!(pictureWidth > 0) || !(pictureHeight > 0) || columns <= 0 || rows <= 0) return f;
     const float w = vertical ? pictureHeight : pictureWidth, h = vertical ? pictureWidth : pictureHeight;
     const float scale = std::min(0.9f * f.boardHeight / h, f.boardWidth / w);
+    f.scale = scale;
     f.imageWidth = scale * w;
     f.imageHeight = scale * h;
     const float storedW = vertical ? f.imageHeight : f.imageWidth;

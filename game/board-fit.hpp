@@ -11,6 +11,7 @@ inline constexpr float kMinPieceSide = 8;
 
 struct BoardFit {
     float boardWidth = 0, boardHeight = 0;  // the area, in the turned frame for `vertical`
+    float scale = 0;                        // board units per pixel of the picture
     float imageWidth = 0, imageHeight = 0;  // the picture as shown (turned frame)
     float pieceWidth = 0, pieceHeight = 0;  // of the picture as stored (lying flat)
 };

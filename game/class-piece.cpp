@@ -30,9 +30,13 @@ double cross3(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c) {
 
 }  // namespace
 
-std::shared_ptr<engine::Image> makePieceImage(engine::Runtime& rt, const std::string& path, float w, float h) {
-    // whole: the pieces, the board and the pause scene share the picture's one texture
-    if (engine::Display* d = rt.display()) return d->newImageRect(path, w, h, engine::ImageDecode::Whole);
+std::shared_ptr<engine::Image> makePieceImage(engine::Runtime& rt, const std::string& path, float w, float h,
+                                              engine::Vec2 decodeFor) {
+    // the pieces, the board and the pause scene ask for one decode and share its texture
+    if (engine::Display* d = rt.display()) {
+        if (decodeFor.x > 0 && decodeFor.y > 0) return d->newImageRect(path, w, h, decodeFor.x, decodeFor.y);
+        return d->newImageRect(path, w, h, engine::ImageDecode::Whole);
+    }
     // without a renderer (logic-only runtime) the image is a plain record
     auto img = std::make_shared<engine::Image>();
     img->requestedPath = img->path = path;
@@ -179,9 +183,8 @@ std::shared_ptr<Piece> Piece::create(int i, int j, PuzzleGame& game, const Piece
 
     // The one picture file, at the displayed picture's size, placed so the cell's centre
     // lies on the piece's origin; the mask is centred on that origin.
-    const std::string picturePath =
-        (std::filesystem::path(game.systemPath()) / "images/puzzleImages" / (game.imageCode() + ".jpg")).string();
-    p->picture_ = makePieceImage(rt, picturePath, cw * float(cols), ch * float(rows));
+    const std::string picturePath = game.picturePath();
+    p->picture_ = makePieceImage(rt, picturePath, cw * float(cols), ch * float(rows), game.pictureDecodeSize());
     p->picture_->x = (float(cols - 1) / 2 - float(i - 1)) * cw;
     p->picture_->y = (float(rows - 1) / 2 - float(j - 1)) * ch;
     p->picture_->mask = p->mask_;

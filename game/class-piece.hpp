@@ -19,8 +19,11 @@ namespace tilsora {
 std::string pieceMaskPath(const std::string& code);     // "images/masks/Mask - CODE.png"
 std::string pieceOutlinePath(const std::string& code);  // "images/borders/Border - CODE.png"
 
-// An image of the given file stretched to w x h; a plain record when nothing is drawn.
-std::shared_ptr<engine::Image> makePieceImage(engine::Runtime& runtime, const std::string& path, float w, float h);
+// An image of the given file stretched to w x h; a plain record when nothing is drawn. It is
+// decoded whole, or, given `decodeFor` (content units), no larger than that size needs: the
+// largest the game shows its picture at, so that every object showing it shares one decode.
+std::shared_ptr<engine::Image> makePieceImage(engine::Runtime& runtime, const std::string& path, float w, float h,
+                                              engine::Vec2 decodeFor = {0, 0});
 
 // Outline alpha of a loose piece: light (0.3) unless the player chose the strong outline.
 inline constexpr float kOutlineLight = 0.3f;

@@ -66,16 +66,18 @@ std::vector<ScoreLine> endScoreLines(const json& result, const std::function<std
     const json tops = saved.is_object() && saved.contains("tops") ? saved["tops"] : json();
     const bool newRecord = tops.is_object() && tops.contains("score") && tops["score"] == true;
 
+    // "pts" is the player's language's abbreviation of points
+    const std::string pts = text("EndGame_Points");
     std::vector<ScoreLine> lines = {
         {text("EndGame_PiecesRight"), 0, 1, kEndWhite},
-        {"  50 pts x " + std::to_string(pieces / 50) + text("EndGame_AmountOfPieces") + std::to_string(pieces), 1, 1,
-         kEndYellow},
+        {"  50 " + pts + " x " + std::to_string(pieces / 50) + text("EndGame_AmountOfPieces") + std::to_string(pieces),
+         1, 1, kEndYellow},
         {text("EndGame_Fast"), 2.5f, 1, kEndWhite},
-        {"  50 pts x " + std::to_string(fast / 50) + text("EndGame_AmountOfPieces") + std::to_string(fast), 3.5f, 1,
-         kEndYellow},
+        {"  50 " + pts + " x " + std::to_string(fast / 50) + text("EndGame_AmountOfPieces") + std::to_string(fast),
+         3.5f, 1, kEndYellow},
         {text("EndGame_TimeLeft") + plainNumber(endNumber(result, "timer")) + text("EndGame_Minutes"), 5, 1, kEndWhite},
-        {"  10 pts x " + std::to_string(timeBonus / 10) + text("EndGame_Seconds") + std::to_string(timeBonus), 6, 1,
-         kEndYellow},
+        {"  10 " + pts + " x " + std::to_string(timeBonus / 10) + text("EndGame_Seconds") + std::to_string(timeBonus),
+         6, 1, kEndYellow},
         {text("EndGame_TotalScore") + addComma(total), 8, 1.5f, kEndTotalColour},
     };
     if (newRecord) {
@@ -101,6 +103,14 @@ void EndScoreScene::logEvent(const std::string& name, const json& params) {
 
 std::string EndScoreScene::savedPicturePath() const {
     return (fs::path(app_.system->temporaryDirectory()) / kSavedPuzzleFile).string();
+}
+
+std::string EndScoreScene::albumFileName() const {
+    const engine::DateRecord d = app_.system->localDate();
+    char day[32];
+    std::snprintf(day, sizeof day, " %04d-%02d-%02d.jpg", d.year, d.month, d.day);
+    // the title came with the result record: only a plain file name of its own is used
+    return (validPictureTitle(image_) ? image_ : std::string("Puzzle")) + day;
 }
 
 void EndScoreScene::create(engine::Group& view, const engine::SceneParams& params) {
@@ -416,20 +426,46 @@ void EndScoreScene::askWhereToSave() {
                                }, owner());
 }
 
+std::string EndScoreScene::writeFullPicture() {
+    auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName));
+    Board* board = game ? game->getBoard() : nullptr;
+    engine::Renderer* renderer = app_.runtime.renderer();
+    if (!board || !board->border() || !renderer || !(game->pictureScale() > 0)) return {};
+    const engine::Bounds frame = board->border()->contentBounds();
+    if (frame.empty()) return {};
+    const std::string path = (fs::path(app_.system->temporaryDirectory()) / albumFileName()).string();
+    // as many pixels as the picture has, upright as the player saw it
+    const float pixelsPerUnit = 1.0f / game->pictureScale();
+    if (!renderer->capture(*board, path, frame, vertical_ ? 1 : 0, pixelsPerUnit)) return {};
+    return path;
+}
+
 void EndScoreScene::saveToAlbum() {
     // Saving needs no chooser, only somewhere to write: the album's presence test is about
-    // picking photos from it, so it is not asked here.
+    // picking photos from it, so it is not asked here. The album gets the picture at its own
+    // resolution; the mail keeps the screen-sized one.
     engine::PhotoLibrary* photos = app_.native.photos.get();
-    const engine::AlbumSaveResult r = photos ? photos->saveToAlbum(savedPicturePath()) : engine::AlbumSaveResult{};
+    const std::string full = photos ? writeFullPicture() : std::string();
+    const engine::AlbumSaveResult r = !full.empty() ? photos->saveToAlbum(full) : engine::AlbumSaveResult{};
+    if (!full.empty()) {
+        std::error_code ec;
+        fs::remove(full, ec);
+    }
     if (!r.ok) {
         // The player is told it failed rather than that it was saved.
-        app_.print("end of game: the album refused the picture", r.error);
+        app_.print("end of game: the album refused the picture", full.empty() ? "(not written)" : r.error);
         showNotice("SavePuzzle_PuzzleNotSaved");
         return;
     }
+    // Where it went, when the album is a folder the player can look in.
+    const std::string folder = r.path.empty() || r.path == full ? std::string() : fs::path(r.path).parent_path().string();
     std::weak_ptr<int> alive = alive_;
-    timers().performWithDelay(kSavedAlertMs, [this, alive] {
-        if (!alive.expired()) showNotice("SavePuzzle_PuzzleSaved");
+    timers().performWithDelay(kSavedAlertMs, [this, alive, folder] {
+        if (alive.expired()) return;
+        if (folder.empty()) showNotice("SavePuzzle_PuzzleSaved");
+        else
+            app_.runtime.alerts().show(app_.globals.gameName, text("SavePuzzle_PuzzleSavedIn") + "\n" + folder,
+                                       {text("General_OK")}, nullptr);
     });
 }
 

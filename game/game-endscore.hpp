@@ -63,6 +63,9 @@ public:
     bool active() const { return active_; }
     bool saving() const { return borrowed_ != nullptr; }
     std::string savedPicturePath() const;
+    // The name the finished picture goes to the album under: the picture's title and the
+    // day ("Animals01 2027-01-02.jpg").
+    std::string albumFileName() const;
     const std::vector<std::shared_ptr<engine::Text>>& lines() const { return lines_; }
     const std::shared_ptr<engine::Group>& panel() const { return panel_; }
     const std::shared_ptr<engine::Rect>& panelBackground() const { return background_; }
@@ -83,6 +86,9 @@ private:
     void returnBoard();
     void askWhereToSave();
     void saveToAlbum();
+    // The assembled board at the picture's own resolution, written to the temporary
+    // directory under albumFileName; empty when it could not be.
+    std::string writeFullPicture();
     void sendByMail();
     // A message with an OK button, its text looked up by key.
     void showNotice(const char* key);

@@ -9,7 +9,9 @@
 #include "game/board-fit.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
+#include "game/game-options.hpp"
 #include "game/piece-sides.hpp"
+#include "game/upright-picture.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
 #include "progress/library-money.hpp"
@@ -106,11 +108,24 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
         diff_ = level_->id;
     }
 
-    // 3. The picture, hidden, centred.
+    // 3. The picture, hidden, centred. A player's picture stored with a quarter turn is
+    // played upright from a turned copy where the screen does not turn with the device.
     imagePuzzlePath_ = "images/puzzleImages/" + imageCode_ + ".jpg";
-    const std::string file = (fs::path(systemPath_) / imagePuzzlePath_).string();
+    std::string file = (fs::path(systemPath_) / imagePuzzlePath_).string();
     engine::Display* display = rt.display();
     if (!display) return fail("no display to draw the picture"), false;
+    turn_ = pictureTurnOf(app_, imageCode_);
+    if (turn_.upright) {
+        const std::string upright = uprightPictureFile(app_, file, imageCode_, turn_.quarterTurns);
+        if (!upright.empty()) {
+            file = upright;
+        } else {
+            // no copy to be had: played lying as stored, in the vertical layout, rather than not at all
+            turn_.upright = false;
+            turn_.vertical = true;
+        }
+    }
+    picturePath_ = file;
     // Only the size is asked here: the file to draw is chosen once the shown size is known.
     const engine::ImageInfo probe = display->imageSize(file);
     if (!probe.loaded || probe.width <= 0 || probe.height <= 0)
@@ -121,10 +136,8 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     puzzleXpieces_ = level_->puzzleXpieces;
     puzzleYpieces_ = level_->puzzleYpieces;
 
-    // 6. A custom picture turned a quarter is laid out vertically.
-    const json turn = store.get("customRotation", imageCode_ + "_rotation");
-    const double rotation = turn.is_number() ? turn.get<double>() : 0;
-    vertical_ = !(rotation == 0 || rotation == 180 || rotation == 360);
+    // 6. A custom picture turned a quarter is laid out vertically where the screen turns.
+    vertical_ = turn_.vertical;
 
     // 7. to 9. Board area, fit and cells (the vertical layout measures in the turned frame).
     // A picture too thin for the pieces of any level is not played.
@@ -136,11 +149,16 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     boardWidth_ = fit.boardWidth;
     imageWidth_ = fit.imageWidth;
     imageHeight_ = fit.imageHeight;
+    pictureScale_ = fit.scale;
     const float storedW = vertical_ ? imageHeight_ : imageWidth_;
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
     pieceSizeX_ = fit.pieceWidth;
     pieceSizeY_ = fit.pieceHeight;
-    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH);
+    // One decode for every size the game shows its picture at: the pieces and the faint
+    // picture on the board, and the larger picture of the pause screen. It holds a pixel for
+    // each screen pixel of the larger, so a big photo is decoded at a fraction of its size.
+    pictureDecode_ = gamePictureDecodeSize(W, H, pw, ph, storedW, storedH);
+    imagePuzzle_ = makePieceImage(rt, file, storedW, storedH, pictureDecode_);
     imagePuzzle_->name = "imagePuzzle";
     imagePuzzle_->isVisible = false;
     imagePuzzle_->x = W / 2;
@@ -296,6 +314,14 @@ void GameScene::pausegame() {
                        {"sys", sysName_},
                        {"imageTitle", imageCode_},
                        {"isVertical", vertical_}};
+    // the pause screen shows the picture upright as the game does (from the stored file);
+    // else it shares the game's decode of it
+    if (turn_.upright) {
+        o.params.values["uprightTurns"] = turn_.quarterTurns;
+    } else {
+        o.params.values["pictureDecodeWidth"] = pictureDecode_.x;
+        o.params.values["pictureDecodeHeight"] = pictureDecode_.y;
+    }
     if (manager().gotoScene(kOptionsScene, o)) return;
     // No pause screen to show: rather than freeze, the game goes on.
     app_.print("game scene: no pause scene registered");
@@ -369,6 +395,7 @@ void GameScene::describe(nlohmann::json& out) const {
     out["gameOn"] = gameOn_;
     out["buttonsOn"] = inputOn_;
     out["isVertical"] = vertical_;
+    out["uprightTurns"] = turn_.upright ? turn_.quarterTurns : 0;
     out["failed"] = failed_;
     out["imageCode"] = imageCode_;
     out["imagePuzzlePath"] = imagePuzzlePath_;

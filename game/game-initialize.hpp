@@ -15,6 +15,7 @@
 #include "game/game-controls.hpp"
 #include "game/library-gameRunner.hpp"
 #include "game/puzzle-game.hpp"
+#include "game/upright-picture.hpp"
 
 namespace tilsora {
 
@@ -62,6 +63,8 @@ public:
     int puzzleYpieces() const override { return puzzleYpieces_; }
     std::string imageCode() const override { return imageCode_; }
     std::string systemPath() const override { return systemPath_; }
+    engine::Vec2 pictureDecodeSize() const override { return pictureDecode_; }
+    std::string picturePath() const override { return picturePath_; }
     std::string resourcePath(const std::string& relative) const override;
     Board* board() override { return board_.get(); }
     SideMenu* sideMenu() override { return sideMenu_.get(); }
@@ -80,6 +83,8 @@ public:
     // --- state, for the other scenes and for tests
     bool gameOn() const { return gameOn_; }
     bool isVertical() const { return vertical_; }
+    // A quarter-turned picture shown upright in the normal layout (a screen that does not turn).
+    bool isShownUpright() const { return turn_.upright; }
     bool failed() const { return failed_; }
     const std::string& imagePuzzlePath() const { return imagePuzzlePath_; }
     int sizePuzzle() const { return puzzleXpieces_ * puzzleYpieces_; }
@@ -88,6 +93,8 @@ public:
     float boardHeight() const { return boardHeight_; }
     float imageWidth() const { return imageWidth_; }
     float imageHeight() const { return imageHeight_; }
+    // Content units a pixel of the stored picture is shown at.
+    float pictureScale() const { return pictureScale_; }
     const std::shared_ptr<GameClock>& objTimer() const { return objTimer_; }
     const std::shared_ptr<GameScore>& objPoints() const { return objPoints_; }
     GameControls* controls() { return controls_.get(); }
@@ -105,10 +112,13 @@ private:
     App& app_;
     bool gameOn_ = false, inputOn_ = false, vertical_ = false, failed_ = false;
     std::string imageCode_, systemPath_, sysName_, imagePuzzlePath_;
+    std::string picturePath_;  // the file the pieces show: the stored picture or its upright copy
+    PictureTurn turn_;
     int diff_ = 0, puzzleXpieces_ = 0, puzzleYpieces_ = 0;
     const Level* level_ = nullptr;
     float pieceSizeX_ = 0, pieceSizeY_ = 0, boardWidth_ = 0, boardHeight_ = 0;
-    float imageWidth_ = 0, imageHeight_ = 0;
+    engine::Vec2 pictureDecode_{0, 0};
+    float imageWidth_ = 0, imageHeight_ = 0, pictureScale_ = 0;
     std::shared_ptr<engine::Image> imagePuzzle_;
     std::shared_ptr<Board> board_;
     std::shared_ptr<SideMenu> sideMenu_;

@@ -1,6 +1,7 @@
 #include "game/game-options.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "app/app.hpp"
@@ -29,6 +30,18 @@ constexpr const char* kOpening = "game-opening";
 bool safeRelativePath(const std::string& path) { return isPathBelowDirectory(path); }
 
 }  // namespace pause_screen
+
+engine::Vec2 pausePictureSize(float W, float H, float pictureWidth, float pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return {0, 0};
+    const float scale = pause_screen::kPictureFill * std::min(H / pictureHeight, W / pictureWidth);
+    return {scale * pictureWidth, scale * pictureHeight};
+}
+
+engine::Vec2 gamePictureDecodeSize(float W, float H, float pictureWidth, float pictureHeight, float boardWidth,
+                                   float boardHeight) {
+    const engine::Vec2 paused = pausePictureSize(W, H, pictureWidth, pictureHeight);
+    return {std::max(boardWidth, paused.x), std::max(boardHeight, paused.y)};
+}
 
 OptionsScene::~OptionsScene() { removeListener(); }
 
@@ -64,14 +77,27 @@ void OptionsScene::create(engine::Group& view, const engine::SceneParams& params
     const std::string imagePath = params.getString("imagePath");
     const std::string dir = pictureDirectory(sys_);
     if (!dir.empty() && pause_screen::safeRelativePath(imagePath)) {
-        // made at its size on screen, so it shares the game's texture rather than decoding a
-        // sharper twin nobody would see
+        // decoded for the size the game asked for, so it shares the game's texture; on its
+        // own (no game said), for its size on screen
         const std::string file = (fs::path(dir) / imagePath).string();
         const engine::ImageInfo size = display->imageSize(file);
         if (size.loaded && size.width > 0 && size.height > 0) {
-            const float scale = pause_screen::kPictureFill * std::min(H / float(size.height), W / float(size.width));
-            picture_ = display->newImageRect(file, scale * float(size.width), scale * float(size.height),
-                                             engine::ImageDecode::Whole);
+            // A picture the game shows upright (a quarter-turned one on a screen that does not
+            // turn) is shown upright here too.
+            const int turns =
+                v.contains("uprightTurns") ? int(storedWhole(v["uprightTurns"], 0, 3).value_or(0)) : 0;
+            const bool across = turns % 2 == 1;
+            const float shownW = float(across ? size.height : size.width), shownH = float(across ? size.width : size.height);
+            const engine::Vec2 shown = pausePictureSize(W, H, shownW, shownH);
+            const float w = across ? shown.y : shown.x, h = across ? shown.x : shown.y;
+            const auto number = [&v](const char* key) {
+                return v.contains(key) && v[key].is_number() ? v[key].get<float>() : 0.0f;
+            };
+            const float dw = number("pictureDecodeWidth"), dh = number("pictureDecodeHeight");
+            picture_ = dw > 0 && dh > 0 && std::isfinite(dw) && std::isfinite(dh)
+                           ? display->newImageRect(file, w, h, dw, dh)
+                           : display->newImageRect(file, w, h);
+            picture_->rotation = 90.0f * float(turns);
             picture_->x = 0.5f * W;
             picture_->y = vertical_ ? 0.5f * H : 0.45f * H;
             picture_->name = "picture";

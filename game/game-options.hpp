@@ -21,6 +21,16 @@ struct App;
 
 inline constexpr const char* kOptionsSceneName = "game-options";
 
+// The size (content units) the pause screen shows a picture of pictureWidth x pictureHeight
+// at on a content area of W x H: never turned, filling most of the screen.
+engine::Vec2 pausePictureSize(float W, float H, float pictureWidth, float pictureHeight);
+// The size a game's picture is decoded for, in content units as it is stored: the larger
+// of the board's picture (boardWidth x boardHeight) and the pause screen's, so that the
+// pieces, the faint picture and the pause screen share one decode holding a pixel for
+// every screen pixel of each.
+engine::Vec2 gamePictureDecodeSize(float W, float H, float pictureWidth, float pictureHeight, float boardWidth,
+                                   float boardHeight);
+
 class OptionsScene : public engine::Scene {
 public:
     explicit OptionsScene(App& app) : app_(app) {}

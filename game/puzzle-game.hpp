@@ -44,6 +44,11 @@ public:
     // The picture's title and the directory holding its "images/puzzleImages/" folder.
     virtual std::string imageCode() const = 0;
     virtual std::string systemPath() const = 0;
+    // The size (content units, as stored) the picture is decoded for: the largest it is shown
+    // at in this game. Zero: decoded whole.
+    virtual engine::Vec2 pictureDecodeSize() const { return {0, 0}; }
+    // The file the pieces show: by default the picture as stored in that folder.
+    virtual std::string picturePath() const { return systemPath() + "/images/puzzleImages/" + imageCode() + ".jpg"; }
     // A file of the game's own resources (piece outlines, the frame image).
     virtual std::string resourcePath(const std::string& relative) const = 0;
 

@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Gelegte Teile:"},
     {"EndGame_AmountOfPieces", " Teile = "},
+    {"EndGame_Points", "Pkt."},
     {"EndGame_Fast", "Tempobonus:"},
     {"EndGame_TimeLeft", "Restzeit von "},
     {"EndGame_Minutes", " Minuten:"},
@@ -61,6 +62,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "Wo möchtest du dein Puzzle speichern?"},
     {"SavePuzzle_PuzzleSaved", "Dein Puzzle wurde im Fotoalbum gespeichert."},
+    {"SavePuzzle_PuzzleSavedIn", "Dein Puzzle wurde in diesem Ordner gespeichert:"},
     {"SavePuzzle_EmailContent", "Ich habe dieses Puzzle in Tilsora gelöst. Schau es dir an!"},
     {"SavePuzzle_PuzzleNotSaved", "Dein Puzzle konnte nicht im Fotoalbum gespeichert werden."},
     {"SavePuzzle_NoEmail", "Es konnte kein E-Mail-Programm geöffnet werden."},
@@ -72,6 +74,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "Eigenes Puzzle erstellen"},
     {"Cat_MyCustomPuzzles", "Meine Puzzles"},
+    {"Cat_YourPhotoHere", "Dein Foto hier"},
     {"Cat_RandomPuzzle", "Zufallspuzzle"},
     {"Cat_Animals", "Tiere"},
     {"Cat_Butterflies", "Schmetterlinge"},
@@ -93,6 +96,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Foto auswählen"},
     {"Create_UseCamera", "Foto aufnehmen"},
     {"Create_CameraNotFound", "Diese Fotoquelle ist auf diesem Gerät nicht verfügbar."},
+    {"Create_CameraCard", "Kamera"},
+    {"Create_AlbumCard", "Album"},
+    {"Create_DropHint", "Du kannst auch eine Bilddatei auf dieses Fenster ziehen."},
     {"Create_Destroy", "Dieses Foto verwerfen?"},
     {"Create_NotAPicture", "Diese Datei ist kein Bild, das geöffnet werden kann."},
     {"Create_PictureTooLarge", "Dieses Bild ist zu groß zum Öffnen."},

@@ -57,6 +57,7 @@ constexpr TranslationEntry kStrings[] = {
     // "  10 pts x " N Seconds points, TotalScore total, OldRecord best
     {"EndGame_PiecesRight", "Pieces placed:"},
     {"EndGame_AmountOfPieces", " pieces = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Speed bonus:"},
     {"EndGame_TimeLeft", "Time left of "},
     {"EndGame_Minutes", " minutes:"},
@@ -69,6 +70,7 @@ constexpr TranslationEntry kStrings[] = {
     // Saving the finished puzzle
     {"SavePuzzle_SavePuzzleTo", "Where would you like to save your puzzle?"},
     {"SavePuzzle_PuzzleSaved", "Your puzzle has been saved to the photo album."},
+    {"SavePuzzle_PuzzleSavedIn", "Your puzzle has been saved in this folder:"},
     {"SavePuzzle_EmailContent", "I finished this puzzle in Tilsora. Have a look!"},
     {"SavePuzzle_PuzzleNotSaved", "Your puzzle could not be saved to the photo album."},
     {"SavePuzzle_NoEmail", "No e-mail program could be opened."},
@@ -82,6 +84,7 @@ constexpr TranslationEntry kStrings[] = {
     // Categories: "Cat_" + the category's name without spaces
     {"Cat_CreateMyOwnPuzzle", "Create Your Own Puzzle"},
     {"Cat_MyCustomPuzzles", "My Puzzles"},
+    {"Cat_YourPhotoHere", "Your photo here"},
     {"Cat_RandomPuzzle", "Random Puzzle"},
     {"Cat_Animals", "Animals"},
     {"Cat_Butterflies", "Butterflies"},
@@ -105,6 +108,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Choose a photo"},
     {"Create_UseCamera", "Take a photo"},
     {"Create_CameraNotFound", "This photo source is not available on this device."},
+    {"Create_CameraCard", "Camera"},
+    {"Create_AlbumCard", "Album"},
+    {"Create_DropHint", "You can also drop a picture file on this window."},
     {"Create_Destroy", "Discard this photo?"},
     {"Create_NotAPicture", "This file is not a picture that can be opened."},
     {"Create_PictureTooLarge", "This picture is too large to open."},

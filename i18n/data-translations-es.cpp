@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Piezas colocadas:"},
     {"EndGame_AmountOfPieces", " piezas = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bonificación por rapidez:"},
     {"EndGame_TimeLeft", "Tiempo restante de "},
     {"EndGame_Minutes", " minutos:"},
@@ -61,6 +62,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "¿Dónde quieres guardar tu rompecabezas?"},
     {"SavePuzzle_PuzzleSaved", "Tu rompecabezas se ha guardado en el álbum de fotos."},
+    {"SavePuzzle_PuzzleSavedIn", "Tu rompecabezas se ha guardado en esta carpeta:"},
     {"SavePuzzle_EmailContent", "He terminado este rompecabezas en Tilsora. ¡Échale un vistazo!"},
     {"SavePuzzle_PuzzleNotSaved", "No se ha podido guardar tu rompecabezas en el álbum de fotos."},
     {"SavePuzzle_NoEmail", "No se ha podido abrir ningún programa de correo."},
@@ -72,6 +74,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "Crea tu rompecabezas"},
     {"Cat_MyCustomPuzzles", "Mis rompecabezas"},
+    {"Cat_YourPhotoHere", "Tu foto aquí"},
     {"Cat_RandomPuzzle", "Rompecabezas al azar"},
     {"Cat_Animals", "Animales"},
     {"Cat_Butterflies", "Mariposas"},
@@ -93,6 +96,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Elegir una foto"},
     {"Create_UseCamera", "Hacer una foto"},
     {"Create_CameraNotFound", "Esta fuente de fotos no está disponible en este dispositivo."},
+    {"Create_CameraCard", "Cámara"},
+    {"Create_AlbumCard", "Álbum"},
+    {"Create_DropHint", "También puedes soltar un archivo de imagen en esta ventana."},
     {"Create_Destroy", "¿Descartar esta foto?"},
     {"Create_NotAPicture", "Este archivo no es una imagen que se pueda abrir."},
     {"Create_PictureTooLarge", "Esta imagen es demasiado grande para abrirla."},

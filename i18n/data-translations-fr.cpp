@@ -51,6 +51,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Pièces placées\u00A0:"},
     {"EndGame_AmountOfPieces", " pièces = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bonus de rapidité\u00A0:"},
     {"EndGame_TimeLeft", "Temps restant sur "},
     {"EndGame_Minutes", " minutes\u00A0:"},
@@ -62,6 +63,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "Où voulez-vous enregistrer votre puzzle\u00A0?"},
     {"SavePuzzle_PuzzleSaved", "Votre puzzle a été enregistré dans l’album photo."},
+    {"SavePuzzle_PuzzleSavedIn", "Votre puzzle a été enregistré dans ce dossier :"},
     {"SavePuzzle_EmailContent", "J’ai terminé ce puzzle dans Tilsora. Jetez-y un œil\u00A0!"},
     {"SavePuzzle_PuzzleNotSaved", "Votre puzzle n’a pas pu être enregistré dans l’album photo."},
     {"SavePuzzle_NoEmail", "Aucun programme de messagerie n’a pu être ouvert."},
@@ -73,6 +75,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "Créer mon puzzle"},
     {"Cat_MyCustomPuzzles", "Mes puzzles"},
+    {"Cat_YourPhotoHere", "Votre photo ici"},
     {"Cat_RandomPuzzle", "Puzzle au hasard"},
     {"Cat_Animals", "Animaux"},
     {"Cat_Butterflies", "Papillons"},
@@ -94,6 +97,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Choisir une photo"},
     {"Create_UseCamera", "Prendre une photo"},
     {"Create_CameraNotFound", "Cette source de photos n’est pas disponible sur cet appareil."},
+    {"Create_CameraCard", "Appareil photo"},
+    {"Create_AlbumCard", "Album"},
+    {"Create_DropHint", "Vous pouvez aussi déposer un fichier image sur cette fenêtre."},
     {"Create_Destroy", "Abandonner cette photo\u00A0?"},
     {"Create_NotAPicture", "Ce fichier n’est pas une image qui peut être ouverte."},
     {"Create_PictureTooLarge", "Cette image est trop grande pour être ouverte."},

@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "はめたピース："},
     {"EndGame_AmountOfPieces", "ピース = "},
+    {"EndGame_Points", "点"},
     {"EndGame_Fast", "スピードボーナス："},
     {"EndGame_TimeLeft", "残り時間（"},
     {"EndGame_Minutes", "分中）："},
@@ -61,6 +62,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "パズルの保存先を選んでください。"},
     {"SavePuzzle_PuzzleSaved", "パズルをフォトアルバムに保存しました。"},
+    {"SavePuzzle_PuzzleSavedIn", "パズルを次のフォルダーに保存しました："},
     {"SavePuzzle_EmailContent", "Tilsoraでこのパズルを完成させました。見てください！"},
     {"SavePuzzle_PuzzleNotSaved", "パズルをフォトアルバムに保存できませんでした。"},
     {"SavePuzzle_NoEmail", "メールアプリを開けませんでした。"},
@@ -72,6 +74,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "パズルを作る"},
     {"Cat_MyCustomPuzzles", "マイパズル"},
+    {"Cat_YourPhotoHere", "ここにあなたの写真"},
     {"Cat_RandomPuzzle", "ランダムパズル"},
     {"Cat_Animals", "動物"},
     {"Cat_Butterflies", "蝶"},
@@ -93,6 +96,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "写真を選ぶ"},
     {"Create_UseCamera", "写真を撮る"},
     {"Create_CameraNotFound", "この端末ではこの写真の取得方法を利用できません。"},
+    {"Create_CameraCard", "カメラ"},
+    {"Create_AlbumCard", "アルバム"},
+    {"Create_DropHint", "画像ファイルをこのウィンドウにドロップすることもできます。"},
     {"Create_Destroy", "この写真を破棄しますか？"},
     {"Create_NotAPicture", "このファイルは開ける画像ではありません。"},
     {"Create_PictureTooLarge", "この画像は大きすぎて開けません。"},

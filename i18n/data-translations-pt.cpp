@@ -50,6 +50,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Peças colocadas:"},
     {"EndGame_AmountOfPieces", " peças = "},
+    {"EndGame_Points", "pts"},
     {"EndGame_Fast", "Bônus de rapidez:"},
     {"EndGame_TimeLeft", "Tempo restante de "},
     {"EndGame_Minutes", " minutos:"},
@@ -61,6 +62,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "Onde você quer salvar seu quebra-cabeça?"},
     {"SavePuzzle_PuzzleSaved", "Seu quebra-cabeça foi salvo no álbum de fotos."},
+    {"SavePuzzle_PuzzleSavedIn", "Seu quebra-cabeça foi salvo nesta pasta:"},
     {"SavePuzzle_EmailContent", "Terminei este quebra-cabeça no Tilsora. Dê uma olhada!"},
     {"SavePuzzle_PuzzleNotSaved", "Não foi possível salvar seu quebra-cabeça no álbum de fotos."},
     {"SavePuzzle_NoEmail", "Não foi possível abrir um programa de e-mail."},
@@ -72,6 +74,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "Crie seu quebra-cabeça"},
     {"Cat_MyCustomPuzzles", "Meus quebra-cabeças"},
+    {"Cat_YourPhotoHere", "Sua foto aqui"},
     {"Cat_RandomPuzzle", "Quebra-cabeça aleatório"},
     {"Cat_Animals", "Animais"},
     {"Cat_Butterflies", "Borboletas"},
@@ -93,6 +96,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Escolher uma foto"},
     {"Create_UseCamera", "Tirar uma foto"},
     {"Create_CameraNotFound", "Esta fonte de fotos não está disponível neste aparelho."},
+    {"Create_CameraCard", "Câmera"},
+    {"Create_AlbumCard", "Álbum"},
+    {"Create_DropHint", "Você também pode soltar um arquivo de imagem nesta janela."},
     {"Create_Destroy", "Descartar esta foto?"},
     {"Create_NotAPicture", "Este arquivo não é uma imagem que possa ser aberta."},
     {"Create_PictureTooLarge", "Esta imagem é grande demais para ser aberta."},

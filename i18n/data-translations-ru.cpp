@@ -52,6 +52,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"EndGame_PiecesRight", "Собрано деталей:"},
     {"EndGame_AmountOfPieces", " шт. = "},
+    {"EndGame_Points", "очк."},
     {"EndGame_Fast", "Бонус за скорость:"},
     {"EndGame_TimeLeft", "Бонус за время (из "},
     {"EndGame_Minutes", " мин.):"},
@@ -63,6 +64,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"SavePuzzle_SavePuzzleTo", "Куда сохранить пазл?"},
     {"SavePuzzle_PuzzleSaved", "Пазл сохранён в фотоальбом."},
+    {"SavePuzzle_PuzzleSavedIn", "Пазл сохранён в папку:"},
     {"SavePuzzle_EmailContent", "Этот пазл собран в Tilsora. Посмотрите!"},
     {"SavePuzzle_PuzzleNotSaved", "Не удалось сохранить пазл в фотоальбом."},
     {"SavePuzzle_NoEmail", "Не удалось открыть почтовую программу."},
@@ -74,6 +76,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Cat_CreateMyOwnPuzzle", "Создать свой пазл"},
     {"Cat_MyCustomPuzzles", "Мои пазлы"},
+    {"Cat_YourPhotoHere", "Ваше фото здесь"},
     {"Cat_RandomPuzzle", "Случайный пазл"},
     {"Cat_Animals", "Животные"},
     {"Cat_Butterflies", "Бабочки"},
@@ -95,6 +98,9 @@ constexpr TranslationEntry kStrings[] = {
     {"Create_UseAlbum", "Выбрать фото"},
     {"Create_UseCamera", "Сделать фото"},
     {"Create_CameraNotFound", "Этот источник фото недоступен на устройстве."},
+    {"Create_CameraCard", "Камера"},
+    {"Create_AlbumCard", "Альбом"},
+    {"Create_DropHint", "Можно также перетащить файл изображения в это окно."},
     {"Create_Destroy", "Убрать это фото?"},
     {"Create_NotAPicture", "Этот файл не является изображением, которое можно открыть."},
     {"Create_PictureTooLarge", "Это изображение слишком большое, чтобы его открыть."},

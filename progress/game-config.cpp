@@ -22,6 +22,7 @@ constexpr float kChosen = 1, kNotChosen = 0.3f, kTextNotChosen = 0.5f;
 // A touch that wanders further than this from where it began is a scroll, not a choice.
 constexpr float kScrollSlop = 5;
 constexpr int kUnlockStars = 10;
+constexpr int kGerman = 6;  // the language's number
 
 // Lower case for the scripts the game's texts use (Latin, Latin-1 letters, Cyrillic);
 // anything else is kept as it is.
@@ -179,8 +180,11 @@ float ConfigScene::buildLevels(engine::Group& into, float top) {
         levels_.push_back({id, icon});
 
         const int across = level->puzzleXpieces, down = level->puzzleYpieces;
+        // the word in lower case, but for German, which writes every noun with a capital
+        const bool german = app_.translator && app_.translator->getLanguageNumber() == config_scene::kGerman;
+        const std::string word = german ? tr("Words_Pieces") : config_scene::lowerCase(tr("Words_Pieces"));
         auto size = text(std::to_string(across) + "x" + std::to_string(down) + "(" + std::to_string(across * down) + " " +
-                             config_scene::lowerCase(tr("Words_Pieces")) + ")",
+                             word + ")",
                          30 * s_, config_scene::kWhite);
         size->name = "size-" + std::to_string(id);
         size->x = (sizeLeft + sizeRight) / 2;

@@ -163,6 +163,44 @@ PhotoResult importPhoto(const std::string& source, const PhotoRequest& request, 
     return photoResult(PhotoStatus::Delivered);
 }
 
+namespace photo_import_impl {
+
+// Written beside the destination and renamed over it: the file is whole or absent.
+PhotoResult writeJpegOver(SDL_Surface* picture, const std::string& destination, int quality) {
+    std::error_code ec;
+    const std::string part = destination + ".part-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(photoPartCounter.fetch_add(1));
+    if (IMG_SaveJPG(picture, part.c_str(), quality) != 0) {
+        fs::remove(part, ec);
+        return photoResult(PhotoStatus::Failed, "cannot write " + destination + ": " + IMG_GetError());
+    }
+    fs::rename(part, destination, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return photoResult(PhotoStatus::Failed, "cannot write " + destination + ": " + ec.message());
+    }
+    return photoResult(PhotoStatus::Delivered);
+}
+
+}  // namespace photo_import_impl
+
+PhotoResult turnPictureFile(const std::string& source, const std::string& destination, int quarterTurns,
+                            long long maxPixels) {
+    PhotoSurface stored(decodePictureScaled(source, 0, 0, maxPixels));
+    if (!stored) return photoResult(PhotoStatus::NotAPicture, "cannot decode: " + source);
+    if (SDL_BYTESPERPIXEL(stored->format->format) != 4) {
+        stored.reset(SDL_ConvertSurfaceFormat(stored.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!stored) return photoResult(PhotoStatus::Failed, "cannot convert " + source);
+    }
+    // the EXIF orientations that turn clockwise by one, two and three quarters
+    constexpr int kTurnOrientation[4] = {1, 6, 3, 8};
+    PhotoSurface turned = uprightSurface(std::move(stored), kTurnOrientation[((quarterTurns % 4) + 4) % 4]);
+    if (!turned) return photoResult(PhotoStatus::Failed, "out of memory turning " + source);
+    // a copy for showing: kept close to the stored picture
+    return writeJpegOver(turned.get(), destination, 95);
+}
+
 struct PhotoImports::Job {
     std::string source;
     PhotoRequest request;

@@ -49,6 +49,11 @@ inline constexpr unsigned long long kPhotoMaxFileBytes = 200ULL * 1024 * 1024;
 PhotoResult importPhoto(const std::string& source, const PhotoRequest& request,
                         long long maxPixels = kPhotoMaxPixels);
 
+// Writes source turned quarterTurns quarters clockwise (whole, at its own size) into
+// destination as a JPEG, replacing it only once the picture is written. Safe on any thread.
+PhotoResult turnPictureFile(const std::string& source, const std::string& destination, int quarterTurns,
+                            long long maxPixels = kPhotoMaxPixels);
+
 // True when a JPEG file reaches its end-of-image marker after its last scan: a file cut
 // short would otherwise decode with its lower part grey.
 bool jpegIsComplete(const std::string& path);

@@ -110,6 +110,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
         target_ = Bounds{0, 0, float(w), float(h)};
+        pixels_ += (long long)w * h;
         // a whole-pixel shift: every vertex snaps to the pixel it would snap to on the target
         const Affine shifted = Affine::translate(-px.xMin, -px.yMin) * t;
         // the group's own picture is drawn whole, whatever covers it on the frame
@@ -145,7 +146,7 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
             SDL_SetTextureBlendMode(cache.texture, mode);
             for (const SDL_Rect& tile : tiles) {
                 const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-                SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+                copyPixels(cache.texture, &tile, &dst);
             }
             triangles_ += 2 * (long long)tiles.size();
         };

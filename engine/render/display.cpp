@@ -34,6 +34,15 @@ std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, f
     return img;
 }
 
+std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, float h, float decodeWidth,
+                                            float decodeHeight) {
+    auto img = std::make_shared<Image>();
+    fillImage(*img, renderer_.imageInfoShown(path, decodeWidth, decodeHeight, false), path);
+    img->width = w;
+    img->height = h;
+    return img;
+}
+
 std::shared_ptr<Text> Display::newText(const std::string& text, const TextStyle& style) {
     return std::make_shared<Text>(text, style, renderer_.textMetrics());
 }

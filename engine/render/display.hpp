@@ -26,6 +26,11 @@ public:
     // full size (a picture cut into pieces, whose texture other scenes share).
     std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h,
                                         ImageDecode decode = ImageDecode::AtShownSize);
+    // The same, decoded for decodeWidth x decodeHeight content units instead of its own size:
+    // one picture shown at several sizes (a puzzle's pieces, its faint picture, the pause
+    // screen's) is asked for at the largest of them by each, and all share one texture.
+    std::shared_ptr<Image> newImageRect(const std::string& path, float w, float h, float decodeWidth,
+                                        float decodeHeight);
     // Decodes pictures ahead on workers, as newImageRect would for the same paths and sizes:
     // a scene built later (while a splash shows) finds their pixels ready.
     void prefetch(const std::vector<ImageRequest>& images) { renderer_.prefetchImages(images); }

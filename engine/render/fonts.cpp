@@ -4,12 +4,15 @@
 #include <SDL2/SDL_ttf.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <linebreak.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -18,10 +21,27 @@ namespace {
 constexpr const char* kDefaultFamily = "DejaVu Sans";
 constexpr const char* kJapaneseFamily = "VL Gothic";
 
-// Scripts written without spaces: a line may break before or after any of their characters.
-bool breaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+// Where a paragraph may be broken, by the Unicode line breaking rules (libunibreak): the
+// tokens run up to each break opportunity, a word with its trailing spaces in scripts with
+// spaces, mostly single characters in scripts without, never a closing mark such as "。"
+// on its own at the start of a line.
+std::vector<std::u32string> breakTokens(const std::u32string& para) {
+    static std::once_flag ready;
+    std::call_once(ready, [] { init_linebreak(); });
+    std::vector<std::u32string> tokens;
+    if (para.empty()) return tokens;
+    std::vector<char> breaks(para.size());
+    static_assert(sizeof(utf32_t) == sizeof(char32_t));
+    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(para.data()), para.size(), nullptr, breaks.data());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < para.size(); ++i) {
+        const bool last = i + 1 == para.size();
+        if (last || breaks[i] == LINEBREAK_ALLOWBREAK || breaks[i] == LINEBREAK_MUSTBREAK) {
+            tokens.push_back(para.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    return tokens;
 }
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
@@ -284,19 +304,8 @@ FontService::Layout FontService::layout(const std::string& text, const TextStyle
             push(para);
             continue;
         }
-        // tokens: a word with its trailing spaces, or one character of a script without spaces
-        std::vector<std::u32string> tokens;
-        for (std::size_t i = 0; i < para.size();) {
-            std::size_t j = i;
-            if (breaksAnywhere(para[j])) ++j;
-            else while (j < para.size() && !isSpace(para[j]) && !breaksAnywhere(para[j])) ++j;
-            while (j < para.size() && isSpace(para[j])) ++j;
-            if (j == i) ++j;
-            tokens.push_back(para.substr(i, j - i));
-            i = j;
-        }
         std::u32string line;
-        for (const auto& tok : tokens) {
+        for (const auto& tok : breakTokens(para)) {
             const std::u32string candidate = line + tok;
             if (line.empty() || lineWidth(out.fonts, trimRight(candidate)) <= wrapPx) line = candidate;
             else {
@@ -317,6 +326,12 @@ FontService::Layout FontService::layout(const std::string& text, const TextStyle
     for (const Line& l : out.lines) out.width = std::max(out.width, l.width);
     if (wrapPx > 0) out.width = int(std::ceil(wrapPx));
     out.height = int(out.lines.size()) * out.lineHeight;
+    return out;
+}
+
+std::vector<std::string> FontService::lines(const std::string& text, const TextStyle& style) const {
+    std::vector<std::string> out;
+    for (const Line& l : layout(text, style, scale_).lines) out.push_back(encodeUtf8(l.text));
     return out;
 }
 

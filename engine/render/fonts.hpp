@@ -35,6 +35,10 @@ public:
     // nullptr for empty text or when no font could be opened. The caller frees it.
     SDL_Surface* render(const std::string& text, const TextStyle& style, float scale) const;
 
+    // The lines `render` draws the text in at the current scale (wrapped, trailing spaces
+    // dropped); empty when no font could be opened.
+    std::vector<std::string> lines(const std::string& text, const TextStyle& style) const;
+
     // Whether any font was found at all (without one, measure gives a rough estimate).
     bool hasFonts() const;
 

@@ -16,7 +16,8 @@ constexpr int kStripRows = 8;    // pixel rows a tile spans at most
 constexpr int kGapColumns = 4;   // clear columns a blended tile may bridge rather than split
 constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
 constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
-constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn
+constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn,
+constexpr int kScaledMinOnTarget = 128 * 128;  // unless this large and wholly on the target
 
 // The tiles of one strip of rows: `strip` holds rows y0 .. y1 - 1, packed.
 void addStripTiles(const Uint32* strip, int w, int y0, int y1, bool separateOpaque, std::vector<char>& kind,
@@ -217,7 +218,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
     const int x0 = int(std::lround(t.tx)) + cache.left, y0 = int(std::lround(t.ty)) + cache.top;
     for (const SDL_Rect& tile : cache.tiles) {
         const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-        SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+        copyPixels(cache.texture, &tile, &dst);
     }
     return true;
 }
@@ -236,7 +237,13 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     const int w = x1 - x0, h = y1 - y0;
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    if (w <= 0 || h <= 0 || (w == tw && h == th) || w * h < kScaledMinPixels || w > 4096 || h > 4096) return false;
+    if (w <= 0 || h <= 0 || (w == tw && h == th) || w > 4096 || h > 4096) return false;
+    // A picture of a moving row is stretched anew every frame it moves: kept at its drawn
+    // size, it is copied instead. One that the target's edge cuts is stretched as cut, and
+    // a copy of it whole would sample it otherwise.
+    const bool whole = x0 >= int(target_.xMin) && y0 >= int(target_.yMin) && x1 <= int(target_.xMax) &&
+                       y1 <= int(target_.yMax);
+    if (w * h < (whole ? kScaledMinOnTarget : kScaledMinPixels)) return false;
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
@@ -287,7 +294,7 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         SDL_SetTextureBlendMode(cache.texture, mode);
         for (const SDL_Rect& tile : tiles) {
             const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-            SDL_RenderCopy(renderer_, cache.texture, &tile, &dst);
+            copyPixels(cache.texture, &tile, &dst);
         }
     };
     copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);

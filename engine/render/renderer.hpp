@@ -89,9 +89,10 @@ public:
     // The same, but the image spans the given area (content units) instead: what lies
     // outside it is cut off, what the object leaves empty inside it stays transparent.
     // With quarter turns the image is turned that many quarters clockwise (an odd count
-    // swaps its width and height).
+    // swaps its width and height). With pixelsPerUnit the area is drawn at that many pixels
+    // a content unit instead of the screen's (a picture saved at its own resolution).
     virtual bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                         int quarterTurns = 0) = 0;
+                         int quarterTurns = 0, float pixelsPerUnit = 0) = 0;
 
     // Image files: decoded once, one texture per file, shared by every image showing it.
     // The "@2x" twin is chosen when the view's scale is 1.99 or more.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/render/cached-group.hpp"
@@ -63,6 +64,33 @@ bool holdsScaledCopy(const Mesh& m, int textureWidth, int textureHeight) {
     }
     return false;
 }
+// Untextured triangles of one colour that pair up into upright rectangles at whole pixels, as
+// those rectangles: SDL's software renderer fills a rectangle many times faster than it
+// rasterises the two triangles, with the same pixels.
+bool uniformRects(const Mesh& m, std::vector<SDL_Rect>& rects, SDL_Color& color) {
+    if (m.indices.empty() || m.indices.size() % 6 != 0 || m.vertices.empty()) return false;
+    color = m.vertices[0].color;
+    for (const SDL_Vertex& v : m.vertices)
+        if (std::memcmp(&v.color, &color, sizeof(color)) != 0) return false;
+    rects.clear();
+    for (std::size_t k = 0; k < m.indices.size(); k += 6) {
+        const int* i = &m.indices[k];
+        // (a, b, c) then (a, c, d): a and c are opposite corners, b and d the other two
+        if (i[3] != i[0] || i[4] != i[2]) return false;
+        const SDL_FPoint a = m.vertices[std::size_t(i[0])].position, b = m.vertices[std::size_t(i[1])].position;
+        const SDL_FPoint c = m.vertices[std::size_t(i[2])].position, d = m.vertices[std::size_t(i[5])].position;
+        for (float v : {a.x, a.y, c.x, c.y})
+            if (v != std::floor(v) || std::fabs(v) > 1e6f) return false;
+        if (a.x == c.x || a.y == c.y) return false;
+        const bool bd = (b.x == a.x && b.y == c.y && d.x == c.x && d.y == a.y) ||
+                        (b.x == c.x && b.y == a.y && d.x == a.x && d.y == c.y);
+        if (!bd) return false;
+        const int x0 = int(std::min(a.x, c.x)), y0 = int(std::min(a.y, c.y));
+        rects.push_back(SDL_Rect{x0, y0, int(std::max(a.x, c.x)) - x0, int(std::max(a.y, c.y)) - y0});
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
@@ -133,6 +161,14 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_Color color{};
+        if (!texture && software_ && uniformRects(mesh, rects_, color)) {
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRects(renderer_, rects_.data(), int(rects_.size()));
+            for (const SDL_Rect& r : rects_) countPixels(r);
+            mesh_.clear();
+            return;
+        }
         const Mesh* drawn = &mesh;
         int tw = 0, th = 0;
         // the software rasteriser's integers hold only so large a textured triangle
@@ -141,8 +177,29 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
             drawn = &cut_;
         SDL_RenderGeometry(renderer_, texture, drawn->vertices.data(), int(drawn->vertices.size()),
                            drawn->indices.data(), int(drawn->indices.size()));
+        Bounds b;
+        for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
+        const int x0 = int(std::floor(b.xMin)), y0 = int(std::floor(b.yMin));
+        countPixels(SDL_Rect{x0, y0, int(std::ceil(b.xMax)) - x0, int(std::ceil(b.yMax)) - y0});
     }
     mesh_.clear();
+}
+
+void SdlRenderer::copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    SDL_RenderCopy(renderer_, texture, src, dst);
+    countPixels(dst ? *dst : SDL_Rect{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())});
+}
+
+void SdlRenderer::countPixels(const SDL_Rect& area) {
+    SDL_Rect r = area;
+    const SDL_Rect target{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())};
+    if (!SDL_IntersectRect(&r, &target, &r)) return;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&r, &clip, &r)) return;
+    }
+    pixels_ += (long long)r.w * r.h;
 }
 
 void SdlRenderer::drawShape(const Rect& r, const Affine& t, float alpha) {

@@ -378,6 +378,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (!renderer_) return;
     ++frameNumber_;
     triangles_ = 0;
+    pixels_ = 0;
     rasterise_ = true;
     target_ = Bounds{0, 0, float(view_.pixelWidth), float(view_.pixelHeight)};
     const PixelRect all{0, 0, view_.pixelWidth, view_.pixelHeight};
@@ -418,6 +419,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (damageLastFrame_.size() == 1 && damageLastFrame_[0] == all) {
         SDL_RenderClear(renderer_);
+        pixels_ += (long long)view_.pixelWidth * view_.pixelHeight;
         cover_ = coverOf(root, base, 1);
         drawNode(root, base, 1, false);
         cover_ = nullptr;
@@ -429,6 +431,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             SDL_RenderFillRect(renderer_, &clip);  // a clear would ignore the clip
+            pixels_ += (long long)clip.w * clip.h;
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
             passActive_ = true;
@@ -441,10 +444,12 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
                 SDL_SetTextureBlendMode(passTarget_, SDL_BLENDMODE_NONE);
                 const SDL_Rect from{clip.x - scratchX_, clip.y - scratchY_, clip.w, clip.h};
                 SDL_RenderCopy(renderer_, passTarget_, &from, &clip);
+                pixels_ += (long long)clip.w * clip.h;
             }
         }
     }
     trianglesLastFrame_ = triangles_;
+    pixelsLastFrame_ = pixels_;
     present();
     if (textures_) textures_->trim(frameNumber_);
     if (texts_) texts_->trim(frameNumber_);
@@ -513,13 +518,13 @@ bool SdlRenderer::capture(const DisplayObject& object, const std::string& path) 
 }
 
 bool SdlRenderer::capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                          int quarterTurns) {
+                          int quarterTurns, float pixelsPerUnit) {
     if (!renderer_) return false;
     const Bounds b = area;
     if (b.empty() || !std::isfinite(b.xMin) || !std::isfinite(b.yMin) || !std::isfinite(b.xMax) ||
         !std::isfinite(b.yMax))
         return false;
-    const float s = view_.scale;
+    const float s = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : view_.scale;
     const int areaW = std::max(1, int(std::ceil(b.width() * s - 1e-3f)));
     const int areaH = std::max(1, int(std::ceil(b.height() * s - 1e-3f)));
     if (areaW > 16384 || areaH > 16384) return false;

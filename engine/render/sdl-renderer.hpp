@@ -41,7 +41,7 @@ public:
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
     bool capture(const DisplayObject& object, const std::string& path, const Bounds& area,
-                 int quarterTurns = 0) override;
+                 int quarterTurns = 0, float pixelsPerUnit = 0) override;
     ImageInfo imageInfo(const std::string& path) override;
     ImageInfo imageInfoShown(const std::string& path, float w, float h, bool whole) override;
     void prefetchImages(const std::vector<ImageRequest>& images) override;
@@ -59,6 +59,9 @@ public:
     // The areas the last frame drew (the whole target for a full frame; none when nothing
     // changed).
     const std::vector<PixelRect>& damageLastFrame() const { return damageLastFrame_; }
+    // The pixels the last frame's drawing wrote, overdraw included: every fill, copy and
+    // batch of triangles counts the part of its bounding box inside the clip and the target.
+    long long pixelsLastFrame() const { return pixelsLastFrame_; }
     // Image textures alive of files whose path holds `part`, and the textures kept at the
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
@@ -107,6 +110,10 @@ private:
     void submit(SDL_Texture* texture, bool blend) { submit(mesh_, texture, blend); }
     void submit(const Mesh& mesh, SDL_Texture* texture, bool blend);
     bool onTarget(const Affine& t, Bounds local, float margin) const;
+    // A copy of `src` of a texture to `dst` of the target (nullptr: the whole), counted.
+    void copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    // Adds the pixels of `area` inside the clip and the target to the frame's count.
+    void countPixels(const SDL_Rect& area);
     // What is kept of an object from frame to frame: for an image, the texture its path
     // found; for an object drawn through a mask, what the mask makes of its bounds and the
     // vertices last built for it, while everything that decides them stays the same (a piece
@@ -203,7 +210,8 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
-    Mesh cut_;  // a mesh cut for the software rasteriser
+    Mesh cut_;                         // a mesh cut for the software rasteriser
+    std::vector<SDL_Rect> rects_;      // a mesh's rectangles, when it fills as rectangles
     SnappedTriangulations snapped_;
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
@@ -232,6 +240,8 @@ private:
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;
+    long long pixels_ = 0;
+    long long pixelsLastFrame_ = 0;
 };
 
 }  // namespace engine

@@ -22,6 +22,9 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const std::st
 // Seconds since the epoch; a test passes a manual clock.
 using TimeSource = std::function<std::int64_t()>;
 
+// The model a desktop computer reports.
+inline constexpr const char* kDesktopModel = "Desktop";
+
 struct SystemConfig {
     // Empty directories take the desktop defaults (see SystemInfo).
     std::string documentsDirectory;
@@ -34,10 +37,13 @@ struct SystemConfig {
     // Names the XDG defaults are made from: ~/.local/share/<appName>, ~/.cache/<appName>.
     std::string appName = "app";
 
-    std::string model = "Desktop";
+    std::string model = kDesktopModel;
     std::string platformName = "Linux";
     std::string environment = "device";  // or "simulator"
     std::string appVersion = "0.0";
+    // Whether the screen turns with the device (a phone or tablet held sideways); empty: a
+    // hand-held model's does, the desktop's monitor ("Desktop") does not.
+    std::optional<bool> screenTurns;
 
     // Two-letter codes; empty takes them from the desktop locale.
     std::string language;
@@ -73,6 +79,10 @@ public:
     const std::string& platformName() const { return config_.platformName; }
     const std::string& environment() const { return config_.environment; }
     const std::string& appVersion() const { return config_.appVersion; }
+    // What the device can do, for the few places the game adapts to it: whether its screen
+    // turns with it, and whether its window takes picture files dropped on it (a desktop's).
+    bool screenTurns() const { return config_.screenTurns.value_or(config_.model != kDesktopModel); }
+    bool takesDroppedFiles() const { return config_.model == kDesktopModel; }
     const std::string& language() const { return language_; }
     const std::string& localeLanguage() const { return localeLanguage_; }
     int screenWidth() const { return config_.screenWidth; }

@@ -90,7 +90,8 @@ struct CreateRig {
     engine::SceneParams menuParams;  // what the stand-in menu was entered with
     int menuEntries = 0;
 
-    explicit CreateRig(const std::string& language = "en", const std::optional<fs::path>& documents = {}) {
+    explicit CreateRig(const std::string& language = "en", const std::optional<fs::path>& documents = {},
+                       const std::string& model = engine::kDesktopModel) {
         engine::HarnessOptions ho;
         ho.contentWidth = kW;
         ho.contentHeight = kH;
@@ -109,6 +110,7 @@ struct CreateRig {
         sc.screenHeight = int(kH);
         sc.appVersion = "1.0";
         sc.language = language;
+        sc.model = model;
         engine::ManualClock* clock = &harness->clock();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
         app = startUp(options, harness->runtime(), std::make_unique<engine::SystemInfo>(sc));
@@ -221,8 +223,14 @@ TEST(CreateScene, PlayStoresThePhotoLyingFlatWithItsTurnAndStartsTheGame) {
         const Colour right = pixelAt(stored, 3 * stored->w / 4, stored->h / 2);
         EXPECT_TRUE(c.redOnLeft ? isRed(left) && isBlue(right) : isBlue(left) && isRed(right));
         SDL_FreeSurface(stored);
-        // the photo itself is not kept beside the puzzle
-        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+        // the photo itself is not kept beside the puzzle; on the desktop, whose screen does
+        // not turn, the game plays an upright photo upright, from a turned copy
+        auto* game = dynamic_cast<GameScene*>(rig.app->runtime.scenes().find(kGameSceneName));
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->isShownUpright(), c.storedTurn == 90);
+        EXPECT_FALSE(game->isVertical());
+        EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()),
+                  c.storedTurn == 90 ? std::vector<std::string>{"upright"} : std::vector<std::string>{});
     }
 }
 
@@ -307,6 +315,35 @@ TEST(CreateScene, BadFilesAreRefusedInThePlayersLanguageAndChangeNothing) {
     EXPECT_EQ(rig.setting("settings", "openingMedia"), 0);
 }
 
+// Without a chooser the album says so; on the desktop, whose window takes dropped files, it
+// also says a picture file can be dropped on the window, in the player's language.
+TEST(CreateScene, AMissingAlbumTellsOfDroppingAPictureWhereTheWindowTakesFiles) {
+    struct Case {
+        const char* model;
+        const char* language;
+        bool hint;
+    };
+    for (const Case c : {Case{engine::kDesktopModel, "en", true}, Case{engine::kDesktopModel, "ja", true},
+                         Case{"iPad", "en", false}}) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.language);
+        CreateRig rig(c.language, std::nullopt, c.model);
+        CreateScene* scene = rig.open();
+        ASSERT_NE(scene, nullptr);
+        rig.album->present = false;
+        rig.harness->tap(0.75f * kW, 0.5f * kH);
+        rig.harness->advance(50);
+        const std::string missing = rig.text("Create_CameraNotFound");
+        EXPECT_EQ(scene->message()->text(), c.hint ? missing + "\n" + rig.text("Create_DropHint") : missing);
+        EXPECT_TRUE(scene->message()->isVisible);
+        EXPECT_TRUE(scene->albumTile()->isEffectivelyVisible());
+        // the text stays on the screen
+        const engine::Bounds b = scene->message()->contentBounds();
+        EXPECT_GE(b.xMin, 0);
+        EXPECT_LE(b.xMax, kW);
+        EXPECT_LE(b.yMax, kH);
+    }
+}
+
 TEST(CreateScene, BackWithAPhotoAsksFirstAndACancelledOrMissingSourceReturnsToChoosing) {
     CreateRig rig;
     CreateScene* scene = rig.open();
@@ -323,6 +360,7 @@ TEST(CreateScene, BackWithAPhotoAsksFirstAndACancelledOrMissingSourceReturnsToCh
     EXPECT_EQ(scene->message()->text(), rig.text("Create_CameraNotFound"));
     EXPECT_TRUE(scene->cameraTile()->isEffectivelyVisible());
     EXPECT_TRUE(rig.camera->requests.empty());
+    rig.camera->present = true;
 
     rig.choose(rig.fixture("photo.jpg", jpegBytes(200, 120, true)));
     ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);

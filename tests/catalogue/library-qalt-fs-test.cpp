@@ -63,6 +63,26 @@ TEST(QaltFs, ListingLeavesOutDotNamesAndTwinsAndFiltersFilesOnly) {
     EXPECT_TRUE(QaltFs::RetrieveContentListInDirectory((d / "missing").string()).empty());
 }
 
+TEST(QaltFs, NaturalOrderOfTitles) {
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    // each a comes before b
+    for (const Case c : {Case{"Photo02.jpg", "Photo10.jpg"}, Case{"Photo9.jpg", "Photo10.jpg"},
+                         Case{"My Custom Puzzles27.jpg", "My Custom Puzzles100.jpg"},
+                         Case{"apple.jpg", "Banana.jpg"}, Case{"Sea.jpg", "Sea Life.jpg"},
+                         Case{"Sea Life01.jpg", "Sea Life1a.jpg"}, Case{"x2y10.jpg", "x10y2.jpg"},
+                         Case{"Photo00000000000000000000000009.jpg", "Photo10.jpg"}}) {
+        EXPECT_TRUE(naturalTitleLess(c.a, c.b)) << c.a << " < " << c.b;
+        EXPECT_FALSE(naturalTitleLess(c.b, c.a)) << c.b << " < " << c.a;
+    }
+    // titles equal but for case or leading zeros still have one order, and a name is not
+    // before itself
+    EXPECT_NE(naturalTitleLess("photo2.jpg", "Photo02.jpg"), naturalTitleLess("Photo02.jpg", "photo2.jpg"));
+    EXPECT_FALSE(naturalTitleLess("Photo02.jpg", "Photo02.jpg"));
+}
+
 TEST(QaltFs, PathsListsAndNames) {
     TempDir tmp;
     const QaltFs q = filesIn(tmp.path);

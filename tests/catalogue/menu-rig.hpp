@@ -23,7 +23,8 @@ struct RecordingScene : engine::Scene {
 };
 
 struct MenuRig : GameRig {
-    explicit MenuRig(const std::string& model = "Desktop") : GameRig(570, 320, 0, 0, "en", model) {}
+    explicit MenuRig(const std::string& model = "Desktop", const std::string& language = "en")
+        : GameRig(570, 320, 0, 0, language, model) {}
 
     engine::SceneManager& scenes() { return app->runtime.scenes(); }
 

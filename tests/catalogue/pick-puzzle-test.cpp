@@ -2,6 +2,7 @@
 // screen, what a tap on a pile hands over, Random Puzzle, swiping and the congratulation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -97,6 +98,30 @@ TEST(PickPuzzle, StoredPicturesLandInTheirCategories) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "Sea Life"), 1);
     EXPECT_EQ(names.back(), "Christmas");
     EXPECT_EQ(rig.category("My Puzzles (0)"), nullptr);
+}
+
+// The file system lists a folder in its own order (a hash order on Linux): the piles take
+// the stored pictures in the order of their numbers whatever order they were written in.
+TEST(PickPuzzle, StoredPicturesComeInTheOrderOfTheirNumbers) {
+    MenuRig rig;
+    rig.app->settings->set("settings", "isRandomPickPuzzle", 0);
+    const fs::path docs = rig.harness->documentsDir();
+    std::vector<std::string> own;
+    for (int i = 2; i <= 27; ++i) own.push_back("My Custom Puzzles" + two(i));
+    own.push_back("My Custom Puzzles100");
+    std::vector<std::string> written = own;
+    std::reverse(written.begin(), written.end());
+    std::rotate(written.begin(), written.begin() + 11, written.end());
+    storePictures(docs, written);
+    ASSERT_NE(rig.openMenu(), nullptr);
+    const Category* first = rig.category("My Custom Puzzles");
+    const Category* second = rig.category("My Custom Puzzles1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 25; ++i) expected.push_back(own[i] + ".jpg");
+    EXPECT_EQ(first->images, expected);
+    EXPECT_EQ(second->images, (std::vector<std::string>{"My Custom Puzzles27.jpg", "My Custom Puzzles100.jpg"}));
 }
 
 TEST(PickPuzzle, ABundleTileShowsWhileItsCategoryIsMissingOrItsDownloadUnfinished) {

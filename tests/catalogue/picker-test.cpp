@@ -372,3 +372,25 @@ TEST(Picker, FromTheMenuIntoACategoryBrowseChangeTheLevelPlayThenDeleteAnOwnPict
     EXPECT_EQ(own->n, 1);
     EXPECT_NE(own->images[0], doomed + ".jpg");
 }
+
+// The menu's labels and the picker's title are bold in every language; the Japanese face,
+// which has no bold weight, is emboldened rather than left thin.
+TEST(Picker, MenuLabelsAndThePickerTitleAreBoldInEveryLanguage) {
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        MenuRig rig("Desktop", language);
+        rig.app->settings->set("settings", "isRandomPickPuzzle", 0);
+        rig.openMenu();
+        for (const char* name : {"Animals", "Cars", kCreateOwnCategory, kRandomCategory}) {
+            auto label = std::dynamic_pointer_cast<engine::Text>(rig.harness->find(std::string("label:") + name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_TRUE(label->style().bold) << label->text();
+        }
+        rig.tapPile("Animals");
+        rig.harness->advance(600);
+        auto* picker = dynamic_cast<PickSlideViewScene*>(rig.scenes().find(kPickSlideViewScene));
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NE(picker->title(), nullptr);
+        EXPECT_TRUE(picker->title()->style().bold) << picker->title()->text();
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/display.hpp"
+#include "engine/render/fonts.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -120,4 +121,45 @@ TEST(RenderText, UnknownFamilyAndBrokenUtf8DoNotFail) {
     t->y = 50;
     r->draw(*t);
     EXPECT_GT(read(*r).count([](Rgba c) { return c.r > 0; }), 50);
+}
+
+// Wrapped lines break where the Unicode rules let them, in every script: Japanese between
+// characters but never before a closing mark ("。", "、", "）"), words with spaces between
+// words, and the lines joined again give back the text.
+TEST(RenderText, WrappedLinesNeverStartWithAClosingMarkAndKeepWordsWhole) {
+    FontService fonts;
+    if (!fonts.hasFonts()) GTEST_SKIP() << "no fonts on this machine";
+    TextStyle s;
+    s.size = 16;
+    struct Case {
+        const char* text;
+        bool spaces;  // a script written with spaces: lines end between words
+    } cases[] = {
+        {"このレベルでは、ピースは最初から回転しています。ピースをタップすると回転します。", false},
+        {"写真を選んでください。（アルバム、カメラ）、または画像をここにドロップしてください。", false},
+        {"the quick brown fox jumps over the lazy dog, and then it rests.", true},
+        {"Tippe auf ein Teil, um es zu drehen: die Teile sind anfangs gedreht.", true},
+    };
+    const std::u32string closing = U"。、）！？";
+    for (const Case& c : cases) {
+        // narrow enough for many lines, wide enough for every word and for a character with
+        // the marks that close after it (a narrower line must break inside them)
+        for (float wrap = c.spaces ? 110 : 80; wrap <= 260; wrap += 7) {
+            s.wrapWidth = wrap;
+            const std::vector<std::string> lines = fonts.lines(c.text, s);
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(wrap));
+            ASSERT_GE(lines.size(), 1u);
+            std::string joined;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::u32string line = decodeUtf8(lines[i]);
+                ASSERT_FALSE(line.empty());
+                if (i > 0) {
+                    EXPECT_EQ(closing.find(line.front()), std::u32string::npos) << "line " << i << ": " << lines[i];
+                }
+                joined += lines[i];
+                if (c.spaces && i + 1 < lines.size()) joined += " ";
+            }
+            EXPECT_EQ(joined, c.text);
+        }
+    }
 }

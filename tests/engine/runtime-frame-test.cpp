@@ -21,7 +21,7 @@ public:
     void draw(const DisplayObject&) override { ++*draws_; }
     bool screenshot(const std::string&) override { return false; }
     bool capture(const DisplayObject&, const std::string&) override { return false; }
-    bool capture(const DisplayObject&, const std::string&, const Bounds&, int = 0) override { return false; }
+    bool capture(const DisplayObject&, const std::string&, const Bounds&, int = 0, float = 0) override { return false; }
     ImageInfo imageInfo(const std::string&) override { return {}; }
     std::shared_ptr<const TextMetrics> textMetrics() override { return nullptr; }
     int textureCount() const override { return 0; }

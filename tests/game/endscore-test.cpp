@@ -9,6 +9,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -51,8 +53,8 @@ struct EndRig {
     std::filesystem::path album, bin;
 
     explicit EndRig(float width = 480, float height = 320, int pixelWidth = 0, int pixelHeight = 0,
-                    const std::string& language = "en")
-        : rig(width, height, pixelWidth, pixelHeight, language) {
+                    const std::string& language = "en", const std::string& model = engine::kDesktopModel)
+        : rig(width, height, pixelWidth, pixelHeight, language, model) {
         album = rig.harness->root() / "album";
         bin = rig.harness->root() / "bin";
         std::filesystem::create_directories(bin);
@@ -205,6 +207,26 @@ TEST(EndScoreLines, RecordOldBestZeroBonusesAndThousands) {
     EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "12,345");
 }
 
+// "pts" is written in the player's language; the numbers are grouped as everywhere else.
+TEST(EndScoreLines, PointsAreAbbreviatedInThePlayersLanguage) {
+    const struct {
+        const char* language;
+        const char* points;
+    } cases[] = {{"en", "pts"}, {"de", "Pkt."}, {"ru", "очк."}, {"ja", "点"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        EndRig t(480, 320, 0, 0, c.language);
+        const auto text = [&](const char* key) { return t.text(key); };
+        const auto lines = endScoreLines(resultRecord(1000, 950, 1400, true, 3350), text);
+        ASSERT_GE(lines.size(), 7u);
+        const std::string pts = c.points;
+        EXPECT_EQ(lines[1].text, "  50 " + pts + " x 20" + t.text("EndGame_AmountOfPieces") + "1000");
+        EXPECT_EQ(lines[3].text, "  50 " + pts + " x 19" + t.text("EndGame_AmountOfPieces") + "950");
+        EXPECT_EQ(lines[5].text, "  10 " + pts + " x 140" + t.text("EndGame_Seconds") + "1400");
+        EXPECT_EQ(lines[6].text, t.text("EndGame_TotalScore") + "3,350");
+    }
+}
+
 TEST(EndScore, RevealsTheLinesInOrderThenTheStars) {
     EndRig t;
     EndScoreScene* end = t.endWith(resultRecord(1000, 500, 1200, false, 5000));
@@ -244,7 +266,7 @@ TEST(EndScore, RevealsTheLinesInOrderThenTheStars) {
 TEST(EndScore, PanelOverTheTrayOrAcrossTheTopOfATurnedGame) {
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "normal");
-        EndRig t;
+        EndRig t(480, 320, 0, 0, "en", vertical ? kTurningModel : engine::kDesktopModel);
         const float W = 480, H = 320;
         std::string name = "Animals01", sys = "resources";
         if (vertical) {
@@ -506,11 +528,36 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     save(1);
     EXPECT_EQ(t.rig.events("SavePuzzle"), (std::vector<json>{{{"image", "Cells"}}}));
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(std::filesystem::file_size(t.album / "savedPuzzle.jpg"), std::filesystem::file_size(saved));
+    // The album gets the picture at its own resolution, named after it and the day, and the
+    // notice says which folder it went to.
+    const engine::DateRecord day = t.rig.app->system->localDate();
+    char dated[64];
+    std::snprintf(dated, sizeof dated, "Cells %04d-%02d-%02d.jpg", day.year, day.month, day.day);
+    EXPECT_EQ(end->albumFileName(), dated);
+    const std::filesystem::path inAlbum = t.album / dated;
+    ASSERT_TRUE(std::filesystem::exists(inAlbum));
+    EXPECT_FALSE(std::filesystem::exists(t.album / "savedPuzzle.jpg"));
+    {
+        Pixels full(inAlbum.string());
+        ASSERT_NE(full.s, nullptr);
+        EXPECT_NEAR(full.s->w, 1000, 1);
+        EXPECT_NEAR(full.s->h, 560, 1);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const auto want = cellColour(i, j);
+                const auto got = full.at(i * 200 + 100, j * 140 + 70);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
+            }
+    }
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
-    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSaved"));
+    EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleSavedIn") + "\n" + t.album.string());
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].buttons, std::vector<std::string>{t.text("General_OK")});
     t.rig.harness->answer(1);
+    // a second save the same day keeps the first
+    save(1);
+    t.rig.harness->answer(1);
+    EXPECT_TRUE(std::filesystem::exists(inAlbum));
+    EXPECT_TRUE(std::filesystem::exists(t.album / (std::string(dated).substr(0, std::strlen(dated) - 4) + "-1.jpg")));
 
     // the picture: the frame's size, every cell showing its own colour at its centre
     {
@@ -573,37 +620,49 @@ TEST(EndScore, SavedPictureIsTheAssembledBoardThenAlbumOrMail) {
     ASSERT_EQ(t.rig.harness->pendingAlerts().size(), 1u);
     EXPECT_EQ(t.rig.harness->pendingAlerts()[0].message, t.text("SavePuzzle_PuzzleNotSaved"));
     t.rig.harness->answer(1);
-    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 5u);
+    EXPECT_EQ(t.rig.events("SavePuzzle").size(), 6u);
     EXPECT_EQ(t.scenes().overlay(), end);
 }
 
-// The picture saved at the end of a quarter-turned game is turned a quarter clockwise, as
-// the game is read with the device held turned, so the player's photo comes out upright;
-// a half turn lays the game out as usual and the picture is saved as the board shows it.
+// The picture saved at the end of a quarter-turned game comes out upright. On a screen that
+// turns, the game is read with the device held turned and the picture is saved turned a
+// quarter clockwise; on the desktop the game itself shows the picture upright, and so does the
+// picture saved. A half turn lays the game out as usual and it is saved as the board shows it.
 TEST(EndScore, SavedPictureOfATurnedGameIsUpright) {
-    for (const int rotation : {90, 180}) {
-        SCOPED_TRACE(rotation);
-        EndRig t;
+    struct Case {
+        int rotation;
+        const char* model;
+        bool vertical, upright;
+    };
+    for (const Case c : {Case{90, kTurningModel, true, false}, Case{180, kTurningModel, false, false},
+                         Case{90, engine::kDesktopModel, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + c.model);
+        EndRig t(480, 320, 0, 0, "en", c.model);
         writeCellPicture(t.rig.harness->documentsDir(), "Mine");
-        t.rig.app->settings->set("customRotation", "Mine_rotation", rotation);
+        t.rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
         EndScoreScene* end = t.finishGame("Mine", "documents");
         ASSERT_NE(end, nullptr);
         GameScene* g = t.game;
-        const bool turned = rotation == 90;
-        ASSERT_EQ(g->isVertical(), turned);
+        ASSERT_EQ(g->isVertical(), c.vertical);
+        ASSERT_EQ(g->isShownUpright(), c.upright);
         const engine::Bounds frame = g->getBoard()->border()->contentBounds();
         t.rig.harness->advance(3000);
         t.rig.tapCentre(*end->saveButton());
         t.frames(230);
         Pixels px(end->savedPicturePath());
         ASSERT_NE(px.s, nullptr);
-        EXPECT_NEAR(px.s->w, turned ? frame.height() : frame.width(), 1.5);
-        EXPECT_NEAR(px.s->h, turned ? frame.width() : frame.height(), 1.5);
-        // cell (i, j) lies where the board shows it, carried by the quarter turn when turned
+        const bool across = c.vertical || c.upright;  // the upright picture is taller than wide
+        EXPECT_NEAR(px.s->w, c.vertical ? frame.height() : frame.width(), 1.5);
+        EXPECT_NEAR(px.s->h, c.vertical ? frame.width() : frame.height(), 1.5);
+        EXPECT_EQ(px.s->w < px.s->h, across);
+        // cell (i, j) of the stored picture lies where its quarter turn carries it when turned
+        const float sx = c.upright ? g->imageHeight() / 5 : g->pieceSizeX();
+        const float sy = c.upright ? g->imageWidth() / 4 : g->pieceSizeY();
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 4; ++j) {
-                const float x = (float(i) + 0.5f) * g->pieceSizeX(), y = (float(j) + 0.5f) * g->pieceSizeY();
-                const auto got = turned ? px.at(int(frame.height() - y), int(x)) : px.at(int(x), int(y));
+                const float x = (float(i) + 0.5f) * sx, y = (float(j) + 0.5f) * sy;
+                const float along = c.vertical ? frame.height() : frame.width();
+                const auto got = across ? px.at(int(along - y), int(x)) : px.at(int(x), int(y));
                 const auto want = cellColour(i, j);
                 for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
             }

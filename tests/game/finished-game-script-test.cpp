@@ -116,12 +116,17 @@ TEST(FinishedGameScript, EndsRevealsInOrderSavesReplaysAndPauses) {
     EXPECT_EQ(nodeNamed(last["tree"], "endStars")["stars"], 3) << nodeNamed(last["tree"], "endStars").dump();
     for (int k : {2, 4, 6, 9}) EXPECT_TRUE(std::filesystem::exists(out / ("end-" + std::to_string(k) + ".png")));
 
-    // Saved: the picture in the temporary folder and its copy in the album.
+    // Saved: the picture in the temporary folder, and in the album at its own size under its
+    // title and the day; the notice says the folder.
     EXPECT_TRUE(std::filesystem::exists(rig.harness->temporaryDir() / "savedPuzzle.jpg"));
-    EXPECT_TRUE(std::filesystem::exists(album / "savedPuzzle.jpg"));
+    std::vector<std::string> inAlbum;
+    for (const auto& e : std::filesystem::directory_iterator(album)) inAlbum.push_back(e.path().filename().string());
+    ASSERT_EQ(inAlbum.size(), 1u);
+    EXPECT_EQ(inAlbum[0].rfind("Animals01 20", 0), 0u) << inAlbum[0];
     const json saved = readJson(out / "saved.json");
     ASSERT_EQ(saved["alerts"].size(), 1u);
-    EXPECT_EQ(saved["alerts"][0]["message"], rig.app->translator->getString("SavePuzzle_PuzzleSaved"));
+    EXPECT_EQ(saved["alerts"][0]["message"],
+              rig.app->translator->getString("SavePuzzle_PuzzleSavedIn") + "\n" + album.string());
 
     // Replayed: a new game on the same picture, the end screen gone.
     const json replay = readJson(out / "replay.json");

@@ -22,6 +22,8 @@
 namespace tilsora::testing_support {
 
 inline constexpr int kEasyId = 1;
+// A hand-held device, whose screen turns with it (a desktop's does not).
+inline constexpr const char* kTurningModel = "Nexus 7";
 
 struct GameRig {
     std::unique_ptr<engine::Harness> harness;

@@ -50,13 +50,13 @@ TEST(GameScene, TitleWithOrWithoutExtensionPlaysTheSamePicture) {
     }
 }
 
-TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVertically) {
+TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVerticallyWhereTheScreenTurns) {
     struct Case {
         int rotation;
         bool vertical;
     };
     for (const Case c : {Case{0, false}, Case{90, true}, Case{180, false}, Case{270, true}, Case{360, false}}) {
-        GameRig rig;
+        GameRig rig(480, 320, 0, 0, "en", kTurningModel);
         writePicture(rig.harness->documentsDir(), "Mine", 640, 480);
         rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
         GameScene* g = rig.open("Mine", "documents");
@@ -79,7 +79,7 @@ TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVertically) {
 TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
     for (const int rotation : {90, 270}) {
         SCOPED_TRACE(rotation);
-        GameRig rig;
+        GameRig rig(480, 320, 0, 0, "en", kTurningModel);
         const float W = 480, H = 320;
         writeCellPicture(rig.harness->documentsDir(), "Mine");
         rig.app->settings->set("customRotation", "Mine_rotation", rotation);
@@ -147,6 +147,62 @@ TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
             for (int j = 0; j < 4; ++j) {
                 const render_test::Rgba got = w.at(int(board->getZeroX() + (float(i) + 0.5f) * g->pieceSizeX()),
                                                    int(board->getZeroY() + (float(j) + 0.5f) * g->pieceSizeY()));
+                const auto want = cellColour(i, j);
+                EXPECT_NEAR(got.r, want[0], 16) << i << "," << j;
+                EXPECT_NEAR(got.g, want[1], 16) << i << "," << j;
+                EXPECT_NEAR(got.b, want[2], 16) << i << "," << j;
+            }
+    }
+}
+
+// A desktop monitor does not turn: a quarter-turned picture is played upright in the normal
+// layout, fitted upright into the board area with the tray beside it, nothing turned; the
+// assembled board shows every cell where the upright picture has it.
+TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
+    for (const int rotation : {90, 270}) {
+        SCOPED_TRACE(rotation);
+        GameRig rig;
+        const float W = 480, H = 320;
+        writeCellPicture(rig.harness->documentsDir(), "Mine");  // 1000 x 560, stored lying flat
+        rig.app->settings->set("customRotation", "Mine_rotation", rotation);
+        GameScene* g = rig.open("Mine", "documents");
+        ASSERT_NE(g, nullptr);
+        ASSERT_FALSE(g->failed());
+        EXPECT_FALSE(g->isVertical());
+        EXPECT_TRUE(g->isShownUpright());
+        EXPECT_FLOAT_EQ(g->groupButtoms()->rotation, 0);
+        EXPECT_FLOAT_EQ(g->objTimer()->rotation, 0);
+        EXPECT_FLOAT_EQ(g->getBoard()->border()->rotation, 0);
+        // the normal board area, the picture fitted upright: 560 x 1000 into 369.6 x 272
+        EXPECT_NEAR(g->boardWidth(), 0.77 * W, 1e-3);
+        EXPECT_NEAR(g->boardHeight(), 0.85 * H, 1e-3);
+        const float scale = std::min(0.9f * 0.85f * H / 1000, 0.77f * W / 560);
+        EXPECT_NEAR(g->imageWidth(), 560 * scale, 0.01);
+        EXPECT_NEAR(g->imageHeight(), 1000 * scale, 0.01);
+        EXPECT_NEAR(g->pieceSizeX() * 5, g->imageWidth(), 1e-3);
+        EXPECT_NEAR(g->pieceSizeY() * 4, g->imageHeight(), 1e-3);
+        const engine::Bounds frame = g->getBoard()->border()->contentBounds();
+        EXPECT_LT(frame.width(), frame.height());
+        EXPECT_NEAR((frame.xMin + frame.xMax) / 2, g->boardWidth() / 2 + 20, 0.5);
+        EXPECT_NEAR((frame.yMin + frame.yMax) / 2, H - g->boardHeight() / 2, 0.5);
+
+        for (const PiecePtr& p : g->PieceGroup()) {
+            if (p->getActiveSide() == g->sideMenu()) p->ChangeSides();
+            p->moveToRightPosition();
+        }
+        rig.harness->advance(3000);
+        ASSERT_NE(rig.app->runtime.scenes().overlay(), nullptr);
+        rig.app->runtime.scenes().overlay()->view().isVisible = false;
+        rig.harness->advance(20);
+        const std::string whole = (rig.harness->temporaryDir() / "upright.png").string();
+        ASSERT_TRUE(rig.harness->screenshot(whole));
+        const render_test::Pixels w = render_test::load(whole);
+        // stored cell (i, j) of 5 x 4: turned a quarter clockwise (90) or anticlockwise (270)
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float u = (float(i) + 0.5f) / 5, v = (float(j) + 0.5f) / 4;
+                const float x = rotation == 90 ? 1 - v : v, y = rotation == 90 ? u : 1 - u;
+                const render_test::Rgba got = w.at(int(frame.xMin + x * frame.width()), int(frame.yMin + y * frame.height()));
                 const auto want = cellColour(i, j);
                 EXPECT_NEAR(got.r, want[0], 16) << i << "," << j;
                 EXPECT_NEAR(got.g, want[1], 16) << i << "," << j;

@@ -27,6 +27,7 @@ engine::Vec2 centre(const engine::DisplayObject& o) {
 struct Paused {
     GameRig rig;
     GameScene* g = nullptr;
+    explicit Paused(const std::string& model = engine::kDesktopModel) : rig(480, 320, 0, 0, "en", model) {}
 
     OptionsScene* options() const {
         return dynamic_cast<OptionsScene*>(rig.app->runtime.scenes().find(kOptionsSceneName));
@@ -118,27 +119,30 @@ TEST(Options, PauseAndResumeKeepTheGameAndTheClockGoesOnFromItsWholeSeconds) {
 TEST(Options, PictureAndButtonRowInBothLayouts) {
     struct Case {
         int rotation;
-        bool vertical;
+        const char* model;
+        bool vertical, upright;
     };
-    for (const Case c : {Case{0, false}, Case{90, true}}) {
-        SCOPED_TRACE(c.rotation);
-        Paused t;
+    for (const Case c : {Case{0, engine::kDesktopModel, false, false}, Case{90, kTurningModel, true, false},
+                         Case{90, engine::kDesktopModel, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + c.model);
+        Paused t(c.model);
         writePicture(t.rig.harness->documentsDir(), "Mine", 640, 480);
         t.rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
         t.g = t.rig.open("Mine", "documents");
         ASSERT_NE(t.g, nullptr);
         ASSERT_EQ(t.g->isVertical(), c.vertical);
+        ASSERT_EQ(t.g->isShownUpright(), c.upright);
         OptionsScene* o = t.pause();
         ASSERT_NE(o, nullptr);
         const float W = 480, H = 320;
 
-        // the picture, never turned, 0.8 of the fit to the screen
+        // the picture, 0.8 of the fit to the screen: as stored, or upright as the game shows it
         const auto& pic = o->picture();
         ASSERT_NE(pic, nullptr);
-        EXPECT_FLOAT_EQ(pic->rotation, 0);
         const engine::Bounds pb = pic->contentBounds();
-        EXPECT_NEAR(pb.width(), 640 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
-        EXPECT_NEAR(pb.height(), 480 * 0.8 * std::min(320.0 / 480, 480.0 / 640), 1e-3);
+        const double w = c.upright ? 480 : 640, h = c.upright ? 640 : 480;
+        EXPECT_NEAR(pb.width(), w * 0.8 * std::min(320.0 / h, 480.0 / w), 1e-3);
+        EXPECT_NEAR(pb.height(), h * 0.8 * std::min(320.0 / h, 480.0 / w), 1e-3);
         const engine::Vec2 pc = centre(*pic);
         EXPECT_NEAR(pc.x, 0.5 * W, 0.5);
         EXPECT_NEAR(pc.y, (c.vertical ? 0.5 : 0.45) * H, 0.5);
@@ -250,4 +254,25 @@ TEST(Options, LeaveAsksThroughTheGameAndOkLosesIt) {
     if (GameScene* lost = t.rig.scene()) {
         EXPECT_FALSE(lost->objTimer()->running());
     }
+}
+
+TEST(Options, APhotoLargerThanTheScreenIsDecodedOnceAtAFractionForTheGameAndThePause) {
+    Paused t;
+    writePicture(t.rig.harness->documentsDir(), "Big", 2000, 1500);
+    t.g = t.rig.open("Big", "documents");
+    ASSERT_NE(t.g, nullptr);
+    // 480 x 320 pixels: the pause screen's picture, the largest the game shows, is 341 x 256
+    // pixels, which a quarter of 2000 x 1500 still covers
+    const auto& board = t.g->getImage();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->decodeEighths, 2);
+    for (const PiecePtr& p : t.g->PieceGroup()) {
+        EXPECT_EQ(p->picture()->path, board->path);
+        EXPECT_EQ(p->picture()->decodeEighths, board->decodeEighths);
+    }
+    OptionsScene* o = t.pause();
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->picture(), nullptr);
+    EXPECT_EQ(o->picture()->path, board->path);
+    EXPECT_EQ(o->picture()->decodeEighths, board->decodeEighths);
 }

@@ -12,6 +12,7 @@
 #include "game/class-board.hpp"
 #include "game/class-piece.hpp"
 #include "game/class-sidemenu.hpp"
+#include "game/game-options.hpp"
 #include "game/piece-sides.hpp"
 
 namespace tilsora::testing_support {
@@ -28,6 +29,11 @@ struct TestGameOptions {
     std::string imageCode = "Animals01";
     float pictureWidth = 1024, pictureHeight = 576;  // the picture's 1x pixels
     bool fillTray = true;
+    // The picture decoded as the game scene decodes it (for the larger of the board's and
+    // the pause screen's size) rather than whole.
+    bool decodeAsTheGame = false;
+    // Board, pieces and tray made by the constructor; false leaves them to build().
+    bool build = true;
 };
 
 inline engine::HarnessOptions harnessOptions(const TestGameOptions& o) {
@@ -55,6 +61,12 @@ public:
         : options(o),
           harness(harnessOptions(o)),
           random_(o.seed) {
+        if (o.build) build();
+    }
+
+    // Lays out the board and the tray and makes the pieces.
+    void build() {
+        const TestGameOptions& o = options;
         engine::Runtime& rt = harness.runtime();
         view = std::make_shared<engine::Group>();
         view->name = "game";
@@ -70,7 +82,9 @@ public:
         if (o.cellWidth > 0) imageWidth = cellX * float(o.columns);
         if (o.cellHeight > 0) imageHeight = cellY * float(o.rows);
 
-        picture = makePieceImage(rt, pictureFile(), imageWidth, imageHeight);
+        if (o.decodeAsTheGame)
+            decodeFor = gamePictureDecodeSize(W, H, o.pictureWidth, o.pictureHeight, imageWidth, imageHeight);
+        picture = makePieceImage(rt, pictureFile(), imageWidth, imageHeight, decodeFor);
         board_ = Board::create(boardHeight, boardWidth, picture, imageWidth, imageHeight, *this);
         board_->border()->x = boardWidth / 2 + 20;
         board_->border()->y = H - boardHeight / 2;
@@ -100,6 +114,7 @@ public:
     int puzzleYpieces() const override { return options.rows; }
     std::string imageCode() const override { return options.imageCode; }
     std::string systemPath() const override { return options.systemPath; }
+    engine::Vec2 pictureDecodeSize() const override { return decodeFor; }
     std::string resourcePath(const std::string& relative) const override {
         return (std::filesystem::path(TILSORA_RESOURCES_DIR) / relative).string();
     }
@@ -127,6 +142,7 @@ public:
     engine::GroupPtr view;
     std::shared_ptr<engine::Image> picture;
     float boardWidth = 0, boardHeight = 0, imageWidth = 0, imageHeight = 0, cellX = 0, cellY = 0;
+    engine::Vec2 decodeFor{0, 0};  // zero: the picture is decoded whole
     std::vector<PiecePtr> made;  // in the order they were made, column by column
     std::vector<Score> scored;
     bool inputOn = true, light = true, apple = false;

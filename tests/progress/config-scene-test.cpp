@@ -166,3 +166,20 @@ TEST(ConfigScene, SoundAndMenuPicturesAreStoredAtOnceAndBothWaysBackLeadToTheMen
     r.harness->input().settleScenes();
     EXPECT_EQ(r.scenes().currentName(), "game-pickPuzzle");
 }
+
+// The size of each level reads with its word for pieces in lower case, but German writes its
+// nouns with a capital.
+TEST(ConfigScene, TheLevelSizesWordIsLowerCaseButKeepsItsCapitalInGerman) {
+    const struct {
+        const char* language;
+        const char* easy;
+    } cases[] = {{"en", "5x4(20 pieces)"}, {"de", "5x4(20 Teile)"}, {"fr", "5x4(20 pièces)"}, {"ru", "5x4(20 деталей)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ConfigRig rig(c.language);
+        ASSERT_NE(rig.open(), nullptr);
+        auto size = std::dynamic_pointer_cast<engine::Text>(rig.harness->find("size-" + std::to_string(kEasy)));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->text(), c.easy);
+    }
+}
