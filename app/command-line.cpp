@@ -1,6 +1,9 @@
 #include "app/command-line.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 #include "engine/system/json-limits.hpp"
 
@@ -39,21 +42,28 @@ bool validProbeHost(const std::string& text) {
 }  // namespace
 
 std::string usageText() {
-    return "usage: tilsora [options]\n"
+    return "usage: tilsora [options] [FILE]\n"
+           "Jigsaw puzzles of detailed pictures, against the clock. FILE, a picture (JPEG, PNG, BMP,\n"
+           "GIF, TGA or WebP), opens as a new puzzle of your own; when the game already runs on the\n"
+           "same data directory, its window comes to the front and takes the picture.\n"
+           "Options take their value as --option VALUE or --option=VALUE.\n"
            "  --data-dir DIR            where the game keeps its settings and pictures\n"
+           "                            (default: $XDG_DATA_HOME/tilsora, ~/.local/share/tilsora)\n"
            "  --resources-dir DIR       the shipped images and sounds (default: found from the program)\n"
            "  --album-dir DIR           where finished pictures are saved (default: the pictures\n"
            "                            folder with a window, the data directory headless)\n"
            "  --screen WxH              physical screen size in pixels (the window); default: the\n"
-           "                            window's size when the game last closed, or 1280x720\n"
+           "                            window's size when the game last closed, else fitted to the screen\n"
            "  --caches-dir DIR          where the game keeps what it may lose (analytics queues, camera\n"
-           "                            shots); headless, DATA_DIR/caches unless given\n"
+           "                            shots) (default: $XDG_CACHE_HOME/tilsora, ~/.cache/tilsora;\n"
+           "                            headless: DATA_DIR/caches)\n"
            "  --analytics-config FILE   where analytics is sent, with its keys (default: the shipped analytics.ini)\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"
            "  --environment ENV         device or simulator\n"
            "  --app-version VERSION     the application's version\n"
-           "  --language CODE           interface language (en, de, fr, es, it, ru, ja, ...)\n"
+           "  --language CODE           interface language on a first start: en, pt, es, fr, ru, de or ja\n"
+           "                            (default: from LANGUAGE, LC_ALL, LC_MESSAGES, LANG)\n"
            "  --store NAME              the store the build is for (analytics)\n"
            "  --content-server URL      base address of the picture bundle server\n"
            "  --probe-host HOST[:PORT]  host the reachability probe connects to\n"
@@ -61,10 +71,18 @@ std::string usageText() {
            "  --script FILE             run commands from FILE ('-' reads standard input)\n"
            "  --epoch SECONDS           start time of the manual clock\n"
            "  --goto SCENE [k=v ...]    open SCENE with parameters after start-up\n"
-           "  --fullscreen              fill the screen (F11 switches while playing)\n"
+           "  --fullscreen              fill the screen (F11 switches while playing; remembered)\n"
            "  --exit-after-first-frame  print \"first frame\" once start-up has drawn, then exit\n"
-           "  --help                    this text\n";
+           "  --version                 print the version and exit\n"
+           "  --help                    this text\n"
+           "Exit status:\n"
+           "  0  done, or the game already running on the data directory took over\n"
+           "  1  no window could be opened, video did not start, or no first frame was drawn\n"
+           "  2  a bad command line, an unknown --goto scene, or a bad or failed script command\n"
+           "  3  the data directory is held by another game that could not be reached\n";
 }
+
+std::string versionText(const std::string& version) { return "tilsora " + version + "\n"; }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
@@ -73,16 +91,44 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         r.error = message;
         return r;
     };
+    bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // "--option=value" is read as "--option value"
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (!optionsEnd && a.rfind("--", 0) == 0) {
+            if (const auto eq = a.find('='); eq != std::string::npos) {
+                attached = a.substr(eq + 1);
+                a.resize(eq);
+            }
+        }
         auto value = [&](std::string& out) -> bool {
+            if (attached) {
+                out = *std::exchange(attached, std::nullopt);
+                return true;
+            }
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
             out = args[++i];
             return true;
         };
         std::string v;
+        if (optionsEnd || a == "-" || a.empty() || a[0] != '-') {
+            if (!o.openFile.empty()) return fail(a + ": one picture file at a time (already given: " + o.openFile + ")");
+            if (a.empty()) return fail("an empty file name");
+            o.openFile = a;
+            continue;
+        }
+        if (a == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--headless" || a == "--fullscreen" ||
+                          a == "--exit-after-first-frame";
+        if (flag && attached) return fail(a + ": takes no value");
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--fullscreen") {
@@ -102,7 +148,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             else if (a == "--device-model") o.deviceModel = v;
             else if (a == "--platform-name") o.platformName = v;
             else if (a == "--app-version") o.appVersion = v;
-            else if (a == "--language") o.language = v;
+            else if (a == "--language") {
+                if (std::find(std::begin(kLanguageCodes), std::end(kLanguageCodes), v) == std::end(kLanguageCodes))
+                    return fail("--language: expected one of en, pt, es, fr, ru, de, ja, got '" + v + "'");
+                o.language = v;
+            }
             else if (a == "--store") o.store = v;
             else if (a == "--content-server") {
                 if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)

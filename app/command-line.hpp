@@ -34,6 +34,10 @@ struct CommandLine {
     bool exitAfterFirstFrame = false;
     std::optional<long long> epoch;  // start of the manual clock, seconds
     bool help = false;
+    bool version = false;
+    // A picture file to open as a new puzzle of the player's own (as if dropped on the
+    // window); empty: none.
+    std::string openFile;
 };
 
 struct ParseResult {
@@ -41,7 +45,17 @@ struct ParseResult {
     std::string error;  // one line naming the option; empty when parsing succeeded
 };
 
+// Exit codes, as --help and the manual page list them.
+inline constexpr int kExitOk = 0;          // done (also: handed over to the game already running)
+inline constexpr int kExitFailure = 1;     // no window, no video, or the first frame never drew
+inline constexpr int kExitUsage = 2;       // a bad command line, --goto scene or script line
+inline constexpr int kExitDataInUse = 3;   // the data directory is another game's
+
+// The interface languages --language takes, by their codes.
+inline constexpr const char* kLanguageCodes[] = {"en", "pt", "es", "fr", "ru", "de", "ja"};
+
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
+std::string versionText(const std::string& version);
 
 }  // namespace tilsora

@@ -1,5 +1,6 @@
 // The tilsora executable: reads the command line, makes the platform (a window, or an
 // offscreen target on a manual clock when headless), runs start-up and then the frames.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #endif
 
 #include "app/library-settings.hpp"
+#include "app/running-game.hpp"
 #include "app/data-directory-lock.hpp"
 #include "app/start-up.hpp"
 #include "app/window-size.hpp"
@@ -29,12 +31,15 @@ namespace {
 constexpr const char* kWindowIcon = "icons/tilsora-64.png";
 
 #ifndef TILSORA_RESOURCES_FROM_PROGRAM
-#define TILSORA_RESOURCES_FROM_PROGRAM "../share/tilsora/resources"
+#define TILSORA_RESOURCES_FROM_PROGRAM "../share/games/tilsora/resources"
+#endif
+#ifndef TILSORA_APP_ID
+#define TILSORA_APP_ID "org.tilsora.Tilsora"
 #endif
 
 // In the build tree the resources lie beside the executable (<dir>/resources); an installed
 // game finds them where the installation put them, by a path fixed at build time relative to
-// the executable's directory (../share/tilsora/resources), so the installed tree can move.
+// the executable's directory (../share/games/tilsora/resources), so the installed tree can move.
 std::string defaultResourcesDir() {
     char* base = SDL_GetBasePath();
     if (!base) return std::string();
@@ -93,16 +98,26 @@ int main(int argc, char** argv) {
     const ParseResult parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tilsora: %s\n", parsed.error.c_str());
-        return 2;
+        return kExitUsage;
     }
     CommandLine options = parsed.options;
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
-        return 0;
+        return kExitOk;
+    }
+    if (options.version) {
+        std::fputs(versionText(TILSORA_VERSION).c_str(), stdout);
+        return kExitOk;
     }
     if (!options.script.empty() && (!options.headless || options.exitAfterFirstFrame)) {
         std::fprintf(stderr, "tilsora: --script: runs only with --headless (and not with --exit-after-first-frame)\n");
-        return 2;
+        return kExitUsage;
+    }
+    if (!options.openFile.empty()) {
+        // the running game (or this one, after start-up) reads it from its own directory
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.openFile, ec);
+        if (!ec) options.openFile = absolute.lexically_normal().string();
     }
 
     const std::string resourcesDir =
@@ -123,6 +138,7 @@ int main(int argc, char** argv) {
     sc.environment = options.environment;
     sc.appVersion = options.appVersion.empty() ? std::string(TILSORA_VERSION) : options.appVersion;
     sc.language = options.language;
+    sc.supportedLanguages.assign(std::begin(kLanguageCodes), std::end(kLanguageCodes));
     if (manual) {
         engine::ManualClock* clock = manual.get();
         sc.timeSource = [clock] { return std::int64_t(clock->epochSeconds()); };
@@ -135,12 +151,19 @@ int main(int argc, char** argv) {
     // before it writes anything.
     const DataDirectoryLock dataLock(system->documentsDirectory());
     if (dataLock.heldElsewhere()) {
+        // A window's start hands over to the game running there: its window comes to the
+        // front (with the picture file given) and this start has done its job.
+        if (!options.headless && handOverToRunningGame(system->documentsDirectory(), options.openFile, 3000)) {
+            std::fprintf(stderr, "tilsora: the game already runs on %s; its window was brought to the front\n",
+                         system->documentsDirectory().c_str());
+            return kExitOk;
+        }
         const std::string message = alreadyRunningMessage(system->documentsDirectory(), system->language());
         std::fprintf(stderr, "tilsora: %s\n", message.c_str());
         if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tilsora", message.c_str(), nullptr);
         system.reset();
         SDL_Quit();
-        return 3;
+        return kExitDataInUse;
     }
     if (!dataLock.taken()) {
         // Something in the lock's place: without it a second game could run on this directory.
@@ -150,14 +173,49 @@ int main(int argc, char** argv) {
         if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilsora", message.c_str(), nullptr);
         system.reset();
         SDL_Quit();
-        return 3;
+        return kExitDataInUse;
     }
-    // A window opens at the size it had when the game last closed.
-    if (!options.headless && !options.screenGiven && system->ok()) {
-        Settings kept(system->documentsDirectory(), system->resourcesDirectory());
-        if (const auto size = rememberedWindowSize(kept)) {
-            options.screenWidth = size->first;
-            options.screenHeight = size->second;
+    // Later starts on this data directory hand over to this game's window.
+    std::unique_ptr<RunningGameListener> laterStarts;
+    if (!options.headless) {
+        laterStarts = std::make_unique<RunningGameListener>(system->documentsDirectory());
+        if (!laterStarts->error().empty()) std::fprintf(stderr, "tilsora: %s\n", laterStarts->error().c_str());
+    }
+    // The environment is set before any worker starts: adding a variable may move the
+    // environment while another thread reads it (a decoder asking for its options).
+    if (options.headless) {
+        // Offscreen drawing needs no display; stay silent unless a device is asked for.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    } else {
+        // the window's class is the desktop entry's id, so a dock shows the entry's icon
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", TILSORA_APP_ID, 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", TILSORA_APP_ID, 0);
+    }
+    const bool busKept = keepSessionBusFromStarting();
+    bool videoStarted = false;
+
+    // A window opens at the size and in the full screen state it had when the game last
+    // closed; the first one is fitted to the screen.
+    if (!options.headless && !options.screenGiven) {
+        bool sized = false;
+        if (system->ok()) {
+            Settings kept(system->documentsDirectory(), system->resourcesDirectory());
+            if (const auto size = rememberedWindowSize(kept)) {
+                options.screenWidth = size->first;
+                options.screenHeight = size->second;
+                sized = true;
+            }
+            if (!options.fullscreen) options.fullscreen = rememberedFullscreen(kept);
+        }
+        if (!sized && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
+            videoStarted = true;
+            SDL_Rect usable {};
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                const auto [w, h] = firstWindowSize(usable.w, usable.h);
+                options.screenWidth = w;
+                options.screenHeight = h;
+            }
         }
     }
     const ScreenSetup screen = screenSetupFor(options);
@@ -165,14 +223,6 @@ int main(int argc, char** argv) {
     const engine::ViewTransform view = engine::ViewTransform::fit(float(screen.content.width),
                                                                   float(screen.content.height),
                                                                   screen.pixelWidth, screen.pixelHeight);
-    // The environment is set before any worker starts: adding a variable may move the
-    // environment while another thread reads it (a decoder asking for its options).
-    if (options.headless) {
-        // Offscreen drawing needs no display; stay silent unless a device is asked for.
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
-    }
-    const bool busKept = keepSessionBusFromStarting();
 
     // The first frame's pictures decode while the video system and the renderer start
     // (a window's renderer can take a good tenth of a second), each as the file and at the
@@ -184,7 +234,7 @@ int main(int argc, char** argv) {
         decodes->start(file, engine::decodeEighthsShown(file, view.scale, image.width, image.height));
     }
 
-    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    const int started = videoStarted ? 0 : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (started != 0) {
         std::fprintf(stderr, "tilsora: cannot start SDL: %s\n", SDL_GetError());
@@ -209,7 +259,21 @@ int main(int argc, char** argv) {
                          "  run it in a virtual display: xvfb-run -s \"-screen 0 1280x720x24\" tilsora\n"
                          "  or headless:                 tilsora --headless --script FILE\n");
             SDL_Quit();
-            return 1;
+            return kExitFailure;
+        }
+        // a window kept from a larger screen is made to fit this one
+        if (SDL_Window* window = ro.renderer->sdlWindow(); window && !options.fullscreen) {
+            SDL_Rect usable {};
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+            if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+                const auto [fw, fh] = fitOnScreen(w, h, usable.w, usable.h);
+                if (fw != w || fh != h) {
+                    SDL_SetWindowSize(window, fw, fh);
+                    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+                }
+            }
         }
     }
     if (ro.renderer) ro.renderer->takeOverDecodes(std::move(decodes));
@@ -217,6 +281,26 @@ int main(int argc, char** argv) {
     auto runtime = std::make_unique<engine::Runtime>(std::move(ro));
 
     std::unique_ptr<App> app = startUp(options, *runtime, std::move(system));
+    // A picture named on the command line arrives as a file dropped on the window; so does
+    // one a later start hands over, whose window comes to the front.
+    if (!options.openFile.empty()) runtime->input().push(engine::InputEvent::fileDrop(options.openFile));
+    if (laterStarts && laterStarts->listening()) {
+        engine::Runtime* rt = runtime.get();
+        RunningGameListener* listener = laterStarts.get();
+        runtime->addFramePump([rt, listener] {
+            const std::vector<std::string> requests = listener->take();
+            for (const std::string& file : requests) {
+                if (SDL_Window* window = rt->renderer() ? rt->renderer()->sdlWindow() : nullptr) {
+                    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+                    SDL_RaiseWindow(window);
+                }
+                std::fprintf(stderr, "tilsora: a later start came to this window%s%s\n", file.empty() ? "" : " with ",
+                             file.c_str());
+                if (!file.empty()) rt->input().push(engine::InputEvent::fileDrop(file));
+            }
+            return !requests.empty();
+        });
+    }
     if (!options.gotoScene.empty()) {
         engine::SceneOptions go;
         for (const auto& [k, v] : options.gotoParams) go.params.values[k] = v;
@@ -258,12 +342,15 @@ int main(int argc, char** argv) {
     } else {
         code = runtime->run();
         // the window's own size, not the whole screen it may fill
-        if (SDL_Window* window = runtime->renderer()->sdlWindow())
-            if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+        if (SDL_Window* window = runtime->renderer()->sdlWindow()) {
+            const Uint32 flags = SDL_GetWindowFlags(window);
+            rememberFullscreen(*app->settings, flags & SDL_WINDOW_FULLSCREEN);
+            if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window, &w, &h);
                 rememberWindowSize(*app->settings, w, h);
             }
+        }
     }
     // Scenes hold the app: the runtime goes first, once the sound device has settled
     // (subsystems are not started and stopped side by side).

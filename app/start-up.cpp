@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/library-reloadScene.hpp"
+#include "app/picture-handover.hpp"
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
@@ -79,6 +80,25 @@ void createDocumentsDirectory(App& app, const std::string& relative) {
     if (!fs::is_directory(docs, ec)) return;
     fs::create_directory(docs / relative, ec);
     if (ec) app.print("could not create directory", relative, ec.message());
+}
+
+// Files left half written by a run that was killed (a download or a photo written beside
+// its place under a ".part-" name) are never finished later: they go at start-up, before
+// anything lists the folders. The data directory's lock keeps other runs' files out of this.
+void removeHalfWrittenFiles(App& app) {
+    const fs::path docs = app.system->documentsDirectory();
+    for (const char* folder : {"images/puzzleImages", "images/downloadables"}) {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(docs / folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (name.find(".part-") == std::string::npos || it->is_directory(kind)) continue;
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+            app.print("removed a half-written file", name);
+        }
+    }
 }
 
 // Finished pictures go to the desktop's pictures folder only from a real window; a
@@ -187,6 +207,8 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     auto app = std::make_unique<App>(std::move(options), runtime, std::move(system));
     App& a = *app;
     const int pw = a.system->screenWidth(), ph = a.system->screenHeight();
+    // before any scene listens: the scenes' own drop listeners are heard first
+    routePictureDrops(runtime, [&a](const std::string& line) { a.print(line); });
 
     // The device services, pumped from the frame loop so their results arrive on the
     // game's one thread.
@@ -200,6 +222,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     httpOptions.requestTimeoutMs = 30000;
     httpOptions.downloadTimeoutMs = 120000;
     httpOptions.stallTimeoutMs = 15000;
+    httpOptions.stallBytesPerSecond = 512;  // a server that drips a byte a second is stalled
     httpOptions.maxDownloadBytes = 32ull << 20;
     httpOptions.maxBodyBytes = 4ull << 20;
     httpOptions.diagnostic = [&a](const std::string& line) { a.print(line); };
@@ -341,6 +364,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         createDocumentsDirectory(a, "images/downloadables");
         settings.set("settings", "hasRunBeforeNoDownloadScene", 1);
     }
+    removeHalfWrittenFiles(a);
     // 11. Low memory: every scene but the one on show is unloaded and built anew later.
     std::shared_ptr<HttpSecondaryService> gathering = services.gathering;
     runtime.listeners().addLowMemoryListener([&runtime, gathering] {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,10 +25,18 @@ bool isSafeContentName(std::string_view name);
 // The name a file has on the content server: every blank replaced by "_".
 std::string serverFileName(std::string name);
 
+// Why a downloaded picture of this category may not take this title, or empty when it may.
+// A title names its category (the category name and a number, as the menu reads stored
+// pictures by their file names), so a bundle cannot write over the player's own photos nor
+// another category's pictures; nor may it take the title of a picture of the game.
+std::string pictureTitleProblem(const std::string& category, const std::string& title);
+
 // The bundles of a downloadables list that can be used safely: an object with a safe
-// string `category` and an `images` array of at least five records whose `title` is a
-// safe string (a missing or non-string `description` reads as empty). Anything else is
-// dropped, with one line per dropped entry through `onDropped`. Not an array: empty.
+// string `category` (not the player's own category, not one listed before) and an `images`
+// array of at least five records whose `title` is a safe string that pictureTitleProblem
+// lets through, none given twice (a missing or non-string `description` reads as empty).
+// A bundle with any other title is refused whole. Anything else is dropped, with one line
+// per dropped entry through `onDropped`. Not an array: empty.
 nlohmann::json usableBundles(const nlohmann::json& list,
                              const std::function<void(const std::string& why)>& onDropped = {});
 

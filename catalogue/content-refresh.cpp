@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "catalogue/content-names.hpp"
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
@@ -46,13 +47,33 @@ void ContentRefresh::run(RefreshHost host) {
     if (app_.contentServer.empty() || !app_.network) return;  // no server known: offline
     Network& net = *app_.network;
     net.New(app_.globals.gameName, {app_.contentServer}, nullptr, true);
-    if (!net.testConnection(false).ok) {
-        app_.print("content refresh: no network, the stored list stays");
-        return;
-    }
-    online_ = true;
-    if (app_.settings->get("settings", "hasRunOn2014") == 0) startSeasonal();
-    requestList();
+    // The seasonal bundle holds the hand-over from now on: the probe's answer may come after
+    // the splash would have gone.
+    const bool seasonalDue = app_.settings->get("settings", "hasRunOn2014") == 0;
+    if (seasonalDue && host_.setCanGoToNextScreen) host_.setCanGoToNextScreen(false);
+    probing_ = true;
+    // The refresh stays alive for the probe's answer, which may come after the opening has gone.
+    auto self = shared_from_this();
+    net.whenReachable([self, seasonalDue](bool reached) {
+        self->probing_ = false;
+        if (!reached) {
+            self->app_.print("content refresh: no network, the stored list stays");
+            if (seasonalDue && self->host_.setCanGoToNextScreen) self->host_.setCanGoToNextScreen(true);
+            return;
+        }
+        self->online_ = true;
+        // with the opening gone, the seasonal bundle waits for the next start
+        if (seasonalDue && self->host_.timers) self->startSeasonal();
+        self->requestList();
+    });
+}
+
+void ContentRefresh::detachHost() {
+    host_.layer = nullptr;
+    host_.timers = nullptr;
+    host_.setCanGoToNextScreen = nullptr;
+    bar_.reset();
+    text_.reset();
 }
 
 void ContentRefresh::startSeasonal() {
@@ -93,34 +114,35 @@ void ContentRefresh::startSeasonal() {
     }
     std::weak_ptr<ContentRefresh> self = weak_from_this();
     host_.timers->performWithDelay(kSeasonalStartMs, [self] {
-        if (auto s = self.lock()) s->seasonalPicture(1);
+        if (auto s = self.lock()) s->startSeasonalDownloads();
     });
 }
 
-// One file at a time, each download holding the event thread while it runs; the plain
-// picture and its twin are a frame apart so the bar is drawn after each.
-void ContentRefresh::seasonalPicture(int i) {
-    seasonalStep_ = i;
-    const std::string title = std::string(kSeasonalCategory) + pictureNumber(i);
-    if (app_.network->Download(title + ".jpg", kPicturesFolder + title + ".jpg").ok && bar_)
-        bar_->setProgress(0.1f * float(2 * i - 1));
+// The ten files at once, each step of the bar one file that ended, whatever it brought.
+void ContentRefresh::startSeasonalDownloads() {
+    seasonalStep_ = 1;
     std::weak_ptr<ContentRefresh> self = weak_from_this();
-    host_.timers->performWithDelay(1, [self, i] {
-        if (auto s = self.lock()) s->seasonalTwin(i);
-    });
-}
-
-void ContentRefresh::seasonalTwin(int i) {
-    const std::string title = std::string(kSeasonalCategory) + pictureNumber(i);
-    if (app_.network->Download(title + "@2x.jpg", kPicturesFolder + title + "@2x.jpg").ok && bar_)
-        bar_->setProgress(0.1f * float(2 * i));
-    std::weak_ptr<ContentRefresh> self = weak_from_this();
-    host_.timers->performWithDelay(kSeasonalPauseMs, [self, i] {
-        auto s = self.lock();
-        if (!s) return;
-        if (i < 5) s->seasonalPicture(i + 1);
-        else s->endSeasonal();
-    });
+    for (int i = 1; i <= 5; ++i) {
+        const std::string title = std::string(kSeasonalCategory) + pictureNumber(i);
+        for (const std::string& file : {title + ".jpg", title + "@2x.jpg"}) {
+            app_.network->Download(
+                file, kPicturesFolder + file, "",
+                [self, app = &app_, file](const NetDownloadResult&) {
+                    // kept only whole, whether or not the refresh is still there to count it
+                    keepIfWholePicture(app->documentPath(kPicturesFolder + file), app->print);
+                    auto s = self.lock();
+                    if (!s) return;
+                    ++s->seasonalEnded_;
+                    if (s->bar_) s->bar_->setProgress(0.1f * float(s->seasonalEnded_));
+                    if (s->seasonalEnded_ < 10 || !s->host_.timers) return;
+                    // the full bar is seen for a moment before it goes
+                    s->host_.timers->performWithDelay(kSeasonalPauseMs, [self] {
+                        if (auto t = self.lock()) t->endSeasonal();
+                    });
+                },
+                1, /*skipProbe=*/true);
+        }
+    }
 }
 
 void ContentRefresh::endSeasonal() {
@@ -158,8 +180,13 @@ void ContentRefresh::listArrived(const nlohmann::json& answer) {
         if (readableFile(app_.documentPath(lock)) || readableFile(app_.resourcePath(lock))) continue;
         ++locksPending_;
         auto self = shared_from_this();
-        app_.network->Download(serverFileName(category + "_lock.png"), lock, "",
-                               [self](const NetDownloadResult&) { self->lockArrived(); });
+        app_.network->Download(
+            serverFileName(category + "_lock.png"), lock, "",
+            [self, lock](const NetDownloadResult&) {
+                keepIfWholePicture(self->app_.documentPath(lock), self->app_.print);
+                self->lockArrived();
+            },
+            1, /*skipProbe=*/true);
     }
     if (locksPending_ == 0 && host_.contentChanged) host_.contentChanged();
 }

@@ -5,9 +5,11 @@
 // installed the game before the seasonal bundle existed get its five pictures, with a
 // progress bar, before the menu opens.
 //
-// The list answer and the lock images may arrive after the opening scene has gone; they
-// still update the stored list and the pictures folder. The seasonal download runs on the
-// opening scene's timers and holds its hand-over until the fifth picture.
+// Nothing here waits on the network: the probe (once for the whole refresh), the list and
+// every file arrive through the HTTP client's pump while frames go on. The list answer and
+// the lock images may arrive after the opening scene has gone; they still update the
+// stored list and the pictures folder. The seasonal download runs on the opening scene's
+// timers and holds its hand-over until its ten files have ended.
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,17 +61,20 @@ public:
 
     explicit ContentRefresh(App& app) : app_(app) {}
     bool online() const { return online_; }
+    // The reachability probe is on its way (it never holds the event thread).
+    bool probing() const { return probing_; }
     bool seasonalRunning() const { return seasonalStep_ > 0; }
     bool listAnswered() const { return listAnswered_; }
     // Lock images still on their way.
     int lockImagesPending() const { return locksPending_; }
     const std::shared_ptr<engine::ProgressBar>& bar() const { return bar_; }
+    // The opening scene is going: its layer, timers and hand-over are no longer used.
+    void detachHost();
 
 private:
     void run(RefreshHost host);
     void startSeasonal();
-    void seasonalPicture(int i);
-    void seasonalTwin(int i);
+    void startSeasonalDownloads();
     void endSeasonal();
     void requestList();
     void listArrived(const nlohmann::json& list);
@@ -80,6 +85,8 @@ private:
     bool online_ = false;
     bool listAnswered_ = false;
     int seasonalStep_ = 0;
+    int seasonalEnded_ = 0;
+    bool probing_ = false;
     int locksPending_ = 0;
     std::shared_ptr<engine::ProgressBar> bar_;
     engine::ObjectPtr text_;

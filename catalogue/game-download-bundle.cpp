@@ -1,12 +1,11 @@
 #include "catalogue/game-download-bundle.hpp"
 
-#include <SDL_image.h>
-
 #include <fstream>
 
 #include "app/app.hpp"
 #include "catalogue/content-names.hpp"
 #include "catalogue/content-refresh.hpp"
+#include "engine/render/scaled-decode.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
 #include "engine/system/regular-file.hpp"
@@ -30,11 +29,17 @@ nlohmann::json findBundle(App& app, const std::string& category) {
     return nullptr;
 }
 
-bool opensAsImage(const std::string& path) {
-    SDL_Surface* image = IMG_Load(path.c_str());
-    if (!image) return false;
-    SDL_FreeSurface(image);
-    return true;
+bool opensAsImage(const std::string& path) { return engine::checkPictureFile(path) == engine::PictureCheck::Whole; }
+
+bool keepIfWholePicture(const std::string& path, const Print& print) {
+    const engine::PictureCheck check = engine::checkPictureFile(path);
+    if (check == engine::PictureCheck::Whole) return true;
+    if (check == engine::PictureCheck::Missing) return false;
+    static const char* const kWhy[] = {"", "", "not a picture", "more pixels than a picture may have", "cut short"};
+    print("download: removed a picture that is", kWhy[int(check)], path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
 }
 
 engine::SceneParams pickerParams(engine::SceneParams params, const std::string& category,
@@ -54,6 +59,7 @@ struct DownloadBundleScene::Batch {
     nlohmann::json images;     // the five picture records
     nlohmann::json fileNames;  // title + ".jpg", in list order
     int ended = 0;
+    int whole = 0;  // plain pictures that arrived whole
 };
 
 DownloadBundleScene::~DownloadBundleScene() { stopListening(); }
@@ -231,6 +237,47 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     view.insert(waiting);
     waiting_ = waiting;
 
+    // How far the download is: pictures done of all, and a bar, under the waiting text.
+    engine::ProgressBarOptions po;
+    po.width = 0.3f * W;
+    po.height = 0.025f * H;
+    po.back = {40, 40, 40, 160};
+    po.fill = {90, 200, 90, 255};
+    progressBar_ = engine::ProgressBar::create(po);
+    progressBar_->name = "downloadProgress";
+    progressBar_->x = 0.5f * W;
+    progressBar_->y = 0.93f * H;
+    progressBar_->isVisible = false;
+    view.insert(progressBar_);
+    engine::TextStyle countStyle;
+    countStyle.bold = true;
+    countStyle.size = u;
+    countStyle.align = engine::TextAlign::Left;
+    auto count = display->newText("0 / 5", countStyle);
+    count->anchorX = 0;
+    count->x = 0.5f * W + 0.15f * W + 0.5f * u;
+    count->y = 0.93f * H;
+    count->isVisible = false;
+    count->name = "downloadCount";
+    view.insert(count);
+    count_ = count;
+
+    // Why the button came back, when a download could not be made.
+    engine::TextStyle failStyle;
+    failStyle.bold = true;
+    failStyle.size = 0.85f * u;
+    failStyle.wrapWidth = 0.34f * W;
+    failStyle.align = engine::TextAlign::Center;
+    failStyle.color = {255, 235, 200, 255};
+    auto failed = display->newText(app_.translator->getString("Download_failed"), failStyle);
+    failed->anchorY = 0;
+    failed->x = downloadButton_->x;
+    failed->y = 0.73f * H + 0.1f * H + 0.05f * H + 0.5f * u;
+    failed->isVisible = false;
+    failed->name = "downloadFailed";
+    view.insert(failed);
+    failed_ = failed;
+
     // The menu is built again when the player returns to it.
     const std::string previous = manager().previousName();
     if (!previous.empty() && previous != name()) manager().removeScene(previous);
@@ -244,10 +291,13 @@ void DownloadBundleScene::previewStep() {
         return;
     }
     std::weak_ptr<Alive> alive = alive_;
-    app_.network->Download(serverFileName(category_ + ".png"), local, "", [this, alive](const NetDownloadResult& r) {
-        if (alive.expired() || !active_ || r.isError) return;
-        showPreview(0);
-    });
+    App& app = app_;
+    app_.network->Download(serverFileName(category_ + ".png"), local, "",
+                           [this, alive, &app, local](const NetDownloadResult& r) {
+                               const bool whole = keepIfWholePicture(app.documentPath(local), app.print);
+                               if (alive.expired() || !active_ || r.isError || !whole) return;
+                               showPreview(0);
+                           });
 }
 
 void DownloadBundleScene::showPreview(double delayMs) {
@@ -280,19 +330,30 @@ void DownloadBundleScene::showPreview(double delayMs) {
     }
 }
 
+void DownloadBundleScene::showProgress(int done, int all) {
+    if (progressBar_) {
+        progressBar_->isVisible = running_ > 0;
+        progressBar_->setProgress(all > 0 ? float(done) / float(all) : 0.f);
+    }
+    if (auto text = std::dynamic_pointer_cast<engine::Text>(count_)) {
+        text->isVisible = running_ > 0;
+        text->setText(std::to_string(done) + " / " + std::to_string(all));
+    }
+}
+
 void DownloadBundleScene::download() {
     if (!active_) return;
     ++running_;
     app_.runtime.indicators().setActivityIndicator(true);
     if (waiting_) waiting_->isVisible = true;
+    if (failed_) failed_->isVisible = false;
+    showProgress(0, 5);
     app_.settings->set(kDownloadsGroup, category_.empty() ? "?" : category_, 1);
     app_.print("trying to find category: " + category_);
     const nlohmann::json bundle = category_.empty() ? nlohmann::json() : findBundle(app_, category_);
     if (bundle.is_null()) {
         app_.print("category not found");
-        --running_;
-        if (waiting_) waiting_->isVisible = running_ > 0;
-        if (running_ == 0) app_.runtime.indicators().setActivityIndicator(false);
+        endRun(false);
         return;
     }
     auto batch = std::make_shared<Batch>();
@@ -301,30 +362,65 @@ void DownloadBundleScene::download() {
         batch->images.push_back(bundle["images"][i]);
         batch->fileNames.push_back(bundle["images"][i]["title"].get<std::string>() + ".jpg");
     }
+    // One probe for the ten files, off the event thread's waiting; the files follow it.
     std::weak_ptr<Alive> alive = alive_;
     App& app = app_;
+    app_.network->whenReachable([this, alive, batch, &app](bool reached) {
+        if (!reached) {
+            if (!alive.expired()) {
+                app_.print("download bundle: no network for", batch->category);
+                endRun(false);
+            }
+            return;
+        }
+        fetch(app, this, alive, batch);
+    });
+}
+
+// The scene may have gone before the probe answered or while the files come: `scene` is
+// used only while `alive` holds.
+void DownloadBundleScene::fetch(App& app, DownloadBundleScene* scene, const std::weak_ptr<Alive>& alive,
+                                const std::shared_ptr<Batch>& batch) {
     for (std::size_t i = 0; i < 5; ++i) {
-        const std::string title = bundle["images"][i]["title"];
+        const std::string title = batch->images[i]["title"];
+        const std::string file = kPicturesFolder + title + ".jpg";
         // Each ending of a plain picture counts, whatever it brought; the twins do not.
-        app_.network->Download(serverFileName(title + ".jpg"), kPicturesFolder + title + ".jpg", "",
-                               [this, alive, batch, &app](const NetDownloadResult&) {
-                                   if (++batch->ended < 5) return;
-                                   if (!alive.expired()) {
-                                       batchDone(batch);
-                                       return;
-                                   }
-                                   // The player left meanwhile: the state is written all the same.
-                                   bool all = true;
-                                   for (const auto& file : batch->fileNames)
-                                       all = opensAsImage(app.documentPath(kPicturesFolder + file.get<std::string>())) && all;
-                                   appendToListGroup(app, kDownloadCreditsGroup, batch->images);
-                                   if (all) app.settings->set(kDownloadsGroup, batch->category, 2);
-                               });
-        app_.network->Download(serverFileName(title + "@2x.jpg"), kPicturesFolder + title + "@2x.jpg", "",
-                               [](const NetDownloadResult&) {
-                                   // a desktop has no cloud backup to keep the twin out of
-                               });
+        app.network->Download(
+            serverFileName(title + ".jpg"), file, "",
+            [scene, alive, batch, &app, file](const NetDownloadResult&) {
+                if (keepIfWholePicture(app.documentPath(file), app.print)) ++batch->whole;
+                ++batch->ended;
+                if (alive.expired()) {
+                    // The player left meanwhile: the state is written all the same.
+                    if (batch->ended < 5) return;
+                    appendToListGroup(app, kDownloadCreditsGroup, batch->images);
+                    if (batch->whole == 5) app.settings->set(kDownloadsGroup, batch->category, 2);
+                    return;
+                }
+                scene->showProgress(batch->ended, 5);
+                if (batch->ended == 5) scene->batchDone(batch);
+            },
+            1, /*skipProbe=*/true);
+        const std::string twin = kPicturesFolder + title + "@2x.jpg";
+        app.network->Download(
+            serverFileName(title + "@2x.jpg"), twin, "",
+            [&app, twin](const NetDownloadResult&) {
+                // not waited for (a desktop has no cloud backup to keep it out of), but kept only whole
+                keepIfWholePicture(app.documentPath(twin), app.print);
+            },
+            1, /*skipProbe=*/true);
     }
+}
+
+void DownloadBundleScene::endRun(bool succeeded) {
+    --running_;
+    if (waiting_) waiting_->isVisible = running_ > 0;
+    if (running_ == 0) showProgress(0, 5);
+    if (failed_) failed_->isVisible = !succeeded && running_ == 0;
+    std::weak_ptr<Alive> alive = alive_;
+    timers().performWithDelay(100, [this, alive] {
+        if (!alive.expired() && running_ == 0) app_.runtime.indicators().setActivityIndicator(false);
+    });
 }
 
 void DownloadBundleScene::batchDone(const std::shared_ptr<Batch>& batch) {
@@ -332,14 +428,9 @@ void DownloadBundleScene::batchDone(const std::shared_ptr<Batch>& batch) {
     for (const auto& file : batch->fileNames)
         all = opensAsImage(app_.documentPath(kPicturesFolder + file.get<std::string>())) && all;
     appendToListGroup(app_, kDownloadCreditsGroup, batch->images);
-    --running_;
-    if (waiting_) waiting_->isVisible = running_ > 0;
-    std::weak_ptr<Alive> alive = alive_;
-    timers().performWithDelay(100, [this, alive] {
-        if (!alive.expired() && running_ == 0) app_.runtime.indicators().setActivityIndicator(false);
-    });
+    endRun(all);
     if (!all) {
-        app_.print("download bundle: not every picture of", batch->category, "opens; the button stays");
+        app_.print("download bundle: not every picture of", batch->category, "arrived whole; the button stays");
         return;
     }
     app_.settings->set(kDownloadsGroup, batch->category, 2);
@@ -393,6 +484,7 @@ void DownloadBundleScene::destroy() {
 void DownloadBundleScene::describe(nlohmann::json& out) const {
     out["category"] = category_;
     out["downloading"] = running_ > 0;
+    out["failedShown"] = failed_ && failed_->isVisible;
     out["active"] = active_;
 }
 

@@ -114,7 +114,10 @@ void OpeningScene::startLeaving() {
     tr.to(logo_, glide);
 }
 
-void OpeningScene::destroy() { timers().cancel(poll_); }
+void OpeningScene::destroy() {
+    timers().cancel(poll_);
+    if (refresh_) refresh_->detachHost();
+}
 
 void OpeningScene::describe(nlohmann::json& out) const {
     out["canGoToNextScreen"] = canGoToNextScreen_;

@@ -115,7 +115,7 @@ void CreateScene::create(engine::Group& view, const engine::SceneParams&) {
 
     UiKit kit(*display, rt.transitions(), rt.touches(), W, H, app_.resourcePath("images"));
     auto makeButton = [&](const char* name, const char* icon, void (CreateScene::*action)(), bool fit, float x) {
-        ButtonPtr b = kit.createButtomQALT(kGrayBack, std::string(icon),
+        ButtonPtr b = kit.createButtomQALT(create_scene::kGrayBack, std::string(icon),
                                            [this, action](const ButtonEvent& e) -> std::optional<bool> {
                                                if (!enabled_) return false;
                                                if (e.phase == "release") (this->*action)();
@@ -244,6 +244,9 @@ void CreateScene::willShow(const engine::SceneParams& params) {
     tiles_->alpha = 1;
     labels_->alpha = 1;
     imageButtons_->alpha = 1;
+    // a picture file brought from outside the scene (dropped on the menu, named when the
+    // game started) is taken as a dropped one
+    if (const std::string file = params.getString(kPictureFileParam); !file.empty()) takeDroppedFile(file);
 }
 
 void CreateScene::placeTiles(bool fly) {

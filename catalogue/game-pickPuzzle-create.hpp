@@ -20,6 +20,8 @@ struct App;
 class Button;
 
 inline constexpr const char* kCreateSceneName = "game-pickPuzzle-create";
+// The scene parameter naming a picture file to take as if dropped on the scene.
+inline constexpr const char* kPictureFileParam = "pictureFile";
 inline constexpr const char* kCameraTileFile = "Create My Own Puzzle01.png";
 inline constexpr const char* kAlbumTileFile = "Create My Own Puzzle02.png";
 inline constexpr const char* kCustomPuzzlesName = "My Custom Puzzles";

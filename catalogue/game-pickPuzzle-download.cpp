@@ -77,19 +77,37 @@ void PickDownloadScene::fetch() {
         finish();
         return;
     }
+    // One probe for the batch, then the files; nothing waits on this thread.
     std::weak_ptr<Alive> alive = alive_;
-    for (const std::string& title : plain) {
-        app_.network->Download(serverFileName(title + ".jpg"), kPicturesFolder + title + ".jpg", "",
-                               [this, alive](const NetDownloadResult&) {
-                                   if (alive.expired()) return;
-                                   ++ended_;
-                                   if (bar_) bar_->setProgress(float(ended_) / float(missing_));
-                                   if (ended_ == missing_) finish();
-                               });
-    }
-    for (const std::string& title : twins)
-        app_.network->Download(serverFileName(title + "@2x.jpg"), kPicturesFolder + title + "@2x.jpg", "",
-                               [](const NetDownloadResult&) {});
+    app_.network->whenReachable([this, alive, plain, twins](bool reached) {
+        if (alive.expired()) return;
+        if (!reached) {
+            ended_ = missing_;
+            finish();
+            return;
+        }
+        for (const std::string& title : plain) {
+            const std::string file = kPicturesFolder + title + ".jpg";
+            app_.network->Download(
+                serverFileName(title + ".jpg"), file, "",
+                [this, alive, file](const NetDownloadResult&) {
+                    if (alive.expired()) return;
+                    keepIfWholePicture(app_.documentPath(file), app_.print);
+                    ++ended_;
+                    if (bar_) bar_->setProgress(float(ended_) / float(missing_));
+                    if (ended_ == missing_) finish();
+                },
+                1, /*skipProbe=*/true);
+        }
+        App& app = app_;
+        for (const std::string& title : twins) {
+            const std::string twin = kPicturesFolder + title + "@2x.jpg";
+            app_.network->Download(
+                serverFileName(title + "@2x.jpg"), twin, "",
+                [&app, twin](const NetDownloadResult&) { keepIfWholePicture(app.documentPath(twin), app.print); }, 1,
+                /*skipProbe=*/true);
+        }
+    });
 }
 
 void PickDownloadScene::finish() {

@@ -40,6 +40,15 @@ std::string categoryOfStoredPicture(const std::string& fileName) {
     return base;
 }
 
+bool isBuiltInPictureTitle(const std::string& title) {
+    std::vector<std::string> categories(std::begin(kPictureCategories), std::end(kPictureCategories));
+    categories.insert(categories.end(), {kCreateOwnCategory, kRandomCategory, kCustomCategory});
+    for (const std::string& category : categories)
+        for (int i = 1; i <= kBuiltInPictures; ++i)
+            if (title == category + pictureNumber(i)) return true;
+    return false;
+}
+
 std::vector<Category> buildCategoryList(const CategoryListInput& in, MenuRunState& run) {
     const int pile = in.isAndroid ? 1 : 3;
     std::vector<Category> made;

@@ -60,6 +60,10 @@ struct Category {
 // characters, then less trailing digits; empty when nothing is left.
 std::string categoryOfStoredPicture(const std::string& fileName);
 
+// True for the title of a picture that comes with the game (a built-in category's, the two
+// tiles' of their own, the sample photo's).
+bool isBuiltInPictureTitle(const std::string& title);
+
 // What the menu remembers for the whole run and never stores.
 struct MenuRunState {
     int lastRandomCat = 0;  // position of the category of the last random puzzle

@@ -86,7 +86,9 @@ bool isPathBelowDirectory(const std::string& relative) {
 }
 
 bool isSafeFileName(const std::string& name) {
-    if (name.empty() || name.size() > 128 || name.find("..") != std::string::npos) return false;
+    if (name.empty() || name.size() > 128 || name.find("..") != std::string::npos || name == ".") return false;
+    // a name of blanks only is no name a player can see, nor tell from another
+    if (name.find_first_not_of(' ') == std::string::npos) return false;
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
     return true;

@@ -25,8 +25,8 @@ const char* directoryKindName(DirectoryKind kind);
 // absolute, no ".." part, no backslash and no control characters.
 bool isPathBelowDirectory(const std::string& relative);
 
-// A picture title or file name used as one path piece: no separators, no "..", no control
-// characters, at most 128 bytes.
+// A picture title or file name used as one path piece: no separators, no "..", not "." nor
+// blanks only, no control characters, at most 128 bytes.
 bool isSafeFileName(const std::string& name);
 
 // Natural order of file names by their titles (the name without its extension): runs of

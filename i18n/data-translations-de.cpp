@@ -111,6 +111,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "Herunterladen"},
     {"Download_downloading", "Wird geladen…"},
+    {"Download_failed", "Die Bilder konnten nicht geladen werden. Bitte versuche es später noch einmal."},
     {"Download_notFinished", "Der Download ist noch nicht fertig. Trotzdem verlassen?"},
     {"Download_Error", "Der Download dieses Pakets wurde nicht abgeschlossen. Erneut herunterladen?"},
     {"DownloadBundle_unlocked", "Fünf neue Bilder zum kostenlosen Herunterladen! Tippe auf den Knopf, um sie zu holen."},

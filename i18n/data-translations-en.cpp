@@ -125,6 +125,7 @@ constexpr TranslationEntry kStrings[] = {
     // Downloads; the title reads "Download: <category>"
     {"Download_Title", "Download"},
     {"Download_downloading", "Downloading…"},
+    {"Download_failed", "The pictures could not be downloaded. Please try again later."},
     {"Download_notFinished", "The download has not finished yet. Leave anyway?"},
     {"Download_Error", "This bundle did not finish downloading. Download it again?"},
     {"DownloadBundle_unlocked", "Five new pictures, free to download! Tap the button to get them."},

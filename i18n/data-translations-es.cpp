@@ -111,6 +111,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "Descargar"},
     {"Download_downloading", "Descargando…"},
+    {"Download_failed", "No se pudieron descargar las imágenes. Inténtalo de nuevo más tarde."},
     {"Download_notFinished", "La descarga aún no ha terminado. ¿Salir de todos modos?"},
     {"Download_Error", "La descarga de este paquete no terminó. ¿Descargarlo de nuevo?"},
     {"DownloadBundle_unlocked", "¡Cinco imágenes nuevas para descargar gratis! Toca el botón para obtenerlas."},

@@ -112,6 +112,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "Télécharger"},
     {"Download_downloading", "Téléchargement…"},
+    {"Download_failed", "Les images n’ont pas pu être téléchargées. Réessayez plus tard."},
     {"Download_notFinished", "Le téléchargement n’est pas terminé. Quitter quand même\u00A0?"},
     {"Download_Error", "Le téléchargement de ce lot n’a pas abouti. Le relancer\u00A0?"},
     {"DownloadBundle_unlocked",

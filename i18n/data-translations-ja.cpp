@@ -111,6 +111,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "ダウンロード"},
     {"Download_downloading", "ダウンロード中…"},
+    {"Download_failed", "画像をダウンロードできませんでした。しばらくしてからもう一度お試しください。"},
     {"Download_notFinished", "ダウンロードがまだ終わっていません。それでも戻りますか？"},
     {"Download_Error", "このパックのダウンロードが完了していません。もう一度ダウンロードしますか？"},
     {"DownloadBundle_unlocked", "新しい画像5枚を無料でダウンロードできます！ボタンをタップしてください。"},

@@ -111,6 +111,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "Baixar"},
     {"Download_downloading", "Baixando…"},
+    {"Download_failed", "Não foi possível baixar as imagens. Tente novamente mais tarde."},
     {"Download_notFinished", "O download ainda não terminou. Sair mesmo assim?"},
     {"Download_Error", "O download deste pacote não terminou. Baixar de novo?"},
     {"DownloadBundle_unlocked", "Cinco imagens novas para baixar de graça! Toque no botão para obtê-las."},

@@ -113,6 +113,7 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Download_Title", "Скачать"},
     {"Download_downloading", "Загрузка…"},
+    {"Download_failed", "Не удалось загрузить картинки. Попробуйте ещё раз позже."},
     {"Download_notFinished", "Загрузка ещё не завершена. Всё равно выйти?"},
     {"Download_Error", "Загрузка этого набора не завершилась. Скачать заново?"},
     {"DownloadBundle_unlocked", "Пять новых картинок — бесплатно! Нажмите кнопку, чтобы скачать их."},

@@ -229,7 +229,7 @@ void Network::requestFrom(std::shared_ptr<const std::vector<std::string>> server
 
 NetOutcome Network::Download(const std::string& remotePath, const std::string& localPath,
                              const std::string& directory) {
-    if (!probe(http_.options().connectTimeoutMs / 1000.0)) {
+    if (!probe(config_.timeOut)) {
         ShowErrorMessage(1, kInternetNotAvailable);
         return {false, kNetNoInternet};
     }
@@ -276,23 +276,55 @@ NetOutcome Network::Download(const std::string& remotePath, const std::string& l
 }
 
 NetOutcome Network::Download(const std::string& remotePath, const std::string& localPath,
-                             const std::string& directory, NetDownloadCallback callback, int serverNumber) {
+                             const std::string& directory, NetDownloadCallback callback, int serverNumber,
+                             bool skipProbe) {
     auto servers = std::make_shared<const std::vector<std::string>>(config_.server);
     const int first = serverNumber < 1 ? 1 : serverNumber;
-    if (!probe(http_.options().connectTimeoutMs / 1000.0)) {
-        ShowErrorMessage(1, kInternetNotAvailable);
+    if (!isSafeLocalPath(localPath)) {
+        hooks_.print("network: refused to store a download at", localPath);
+        ShowErrorMessage(2, "All servers are unavailable");
         if (callback) callback(NetDownloadResult{true, 0, localPath, directoryOr(directory)});
-        return {false, kNetNoInternet};
+        return {false, kNetAllServersFailed};
     }
-    startDownload(std::move(servers), remotePath, localPath, directoryOr(directory), std::move(callback), first);
+    startDownload(std::move(servers), remotePath, localPath, directoryOr(directory), std::move(callback), first,
+                  skipProbe);
     return {true, 0};
 }
 
+void Network::whenReachable(std::function<void(bool)> callback) {
+    probeWaiters_.push_back(std::move(callback));
+    if (probeWaiters_.size() > 1) return;  // one is on its way
+    const auto [host, port] = splitProbeHost(config_.serverTestConnection);
+    if (host.empty()) hooks_.print("network: no usable probe host", config_.serverTestConnection);
+    std::weak_ptr<Alive> alive = alive_;
+    http_.connect(host, port, long(config_.timeOut * 1000 + 0.5), [this, alive](bool reached) {
+        if (alive.expired()) return;
+        std::vector<std::function<void(bool)>> waiting;
+        waiting.swap(probeWaiters_);
+        for (auto& fn : waiting)
+            if (fn) fn(reached);
+    });
+}
+
 void Network::startDownload(std::shared_ptr<const std::vector<std::string>> servers, std::string remote,
-                            std::string local, std::string directory, NetDownloadCallback callback, int number) {
+                            std::string local, std::string directory, NetDownloadCallback callback, int number,
+                            bool skipProbe) {
+    if (!skipProbe) {
+        // The transfer starts once the probe host answered; the probe never waits on this thread.
+        std::weak_ptr<Alive> alive = alive_;
+        whenReachable([this, alive, servers, remote, local, directory, callback, number](bool reached) {
+            if (alive.expired()) return;
+            if (!reached) {
+                ShowErrorMessage(1, kInternetNotAvailable);
+                if (callback) callback(NetDownloadResult{true, 0, local, directory});
+                return;
+            }
+            startDownload(servers, remote, local, directory, callback, number, true);
+        });
+        return;
+    }
     NetDownloadResult failed{true, 0, local, directory};
-    if (number > int(servers->size()) || !isSafeLocalPath(local)) {
-        if (!isSafeLocalPath(local)) hooks_.print("network: refused to store a download at", local);
+    if (number > int(servers->size())) {
         ShowErrorMessage(2, "All servers are unavailable");
         if (callback) callback(failed);
         return;
@@ -310,12 +342,7 @@ void Network::startDownload(std::shared_ptr<const std::vector<std::string>> serv
                        serverFailed(number, base);
                        if (number < int(servers->size())) {
                            // The next server, from the probe on.
-                           if (!probe(http_.options().connectTimeoutMs / 1000.0)) {
-                               ShowErrorMessage(1, kInternetNotAvailable);
-                               if (callback) callback(NetDownloadResult{true, 0, local, directory});
-                               return;
-                           }
-                           startDownload(servers, remote, local, directory, callback, number + 1);
+                           startDownload(servers, remote, local, directory, callback, number + 1, false);
                            return;
                        }
                        ShowErrorMessage(2, "All servers are unavailable");

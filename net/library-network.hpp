@@ -5,8 +5,9 @@
 // facade as "Network error" events; the client itself alerts the player only for a probe
 // that was asked to, and for an answer that is not JSON.
 //
-// The blocking forms stall the calling (event) thread; the callback forms hand the
-// transfer to the HTTP client and call back from its pump, on the same thread.
+// The blocking forms stall the calling thread, and the game does not use them; the callback
+// forms hand the transfer (and the reachability probe) to the HTTP client and call back
+// from its pump, on the same thread, so the event thread never waits on the network.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +54,7 @@ struct NetworkConfig {
     std::vector<std::string> server{""};
     std::string appTitle = "Alert";
     std::string serverTestConnection;  // HOST or HOST:PORT (port 80 when none is given)
-    double timeOut = 3;                 // seconds the blocking probe waits
+    double timeOut = 3;                 // seconds a reachability probe waits
     std::function<void()> onError;     // kept for callers; this game passes none
     bool disableAlertMsg = true;
     bool activityIndicator = false;
@@ -96,6 +97,11 @@ public:
     NetOutcome testConnection(bool showAlert);
     // Asynchronous GET of the probe host's root page: callback(true, 0) or (false, 1).
     void testConnection(bool showAlert, std::function<void(bool, int)> callback);
+    // Asynchronous: whether a TCP connection to the probe host opens within timeOut seconds,
+    // heard from the HTTP client's pump. Calls made while a probe is on its way share it,
+    // so a batch of downloads started together probes once.
+    void whenReachable(std::function<void(bool reachable)> callback);
+    bool probing() const { return !probeWaiters_.empty(); }
 
     // Blocking: (true, value) or (false, code).
     JsonAnswer getJSON(const std::string& path, const NetParams& params = {}, const std::string& method = "GET",
@@ -111,10 +117,12 @@ public:
     // documents directory.
     NetOutcome Download(const std::string& remotePath, const std::string& localPath,
                         const std::string& directory = {});
-    // With a callback: the callback runs exactly once, from the HTTP client's pump, or at
-    // once (before this returns) when the probe fails. serverNumber counts from 1.
+    // With a callback: the callback runs exactly once, from the HTTP client's pump (after the
+    // probe, or without one for skipProbe: a batch that probed already), or at once (before
+    // this returns) for a local path that would leave the directory. serverNumber counts
+    // from 1.
     NetOutcome Download(const std::string& remotePath, const std::string& localPath, const std::string& directory,
-                        NetDownloadCallback callback, int serverNumber = 1);
+                        NetDownloadCallback callback, int serverNumber = 1, bool skipProbe = false);
 
     // kind 1: no internet, 2: server failure. Sends the two "Network error" events.
     void ShowErrorMessage(int kind, const std::string& detail);
@@ -132,7 +140,8 @@ private:
     std::string directoryOr(const std::string& directory) const;
     void serverFailed(int number, const std::string& base);
     void startDownload(std::shared_ptr<const std::vector<std::string>> servers, std::string remote,
-                       std::string local, std::string directory, NetDownloadCallback callback, int number);
+                       std::string local, std::string directory, NetDownloadCallback callback, int number,
+                       bool skipProbe);
     void requestFrom(std::shared_ptr<const std::vector<std::string>> servers, std::size_t index, std::string path,
                      std::string method, std::string params, JsonCallback callback);
 
@@ -140,6 +149,7 @@ private:
     NetworkHooks hooks_;
     std::string documents_;
     NetworkConfig config_;
+    std::vector<std::function<void(bool)>> probeWaiters_;
     std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
 };
 

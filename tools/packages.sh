@@ -34,7 +34,8 @@ BUILD_PACKAGES=(
     libdbus-1-dev libv4l-dev
     fonts-dejavu-core fonts-vlgothic fonts-font-awesome
 )
-# desktop-file-validate and appstreamcli check the installable package's desktop files;
+# desktop-file-validate and appstreamcli check the installable package's desktop files, lintian
+# the packages themselves (cpack works out their dependencies with dpkg-dev and file);
 # dbus-daemon runs a private session bus for the file chooser's tests; python3 serves the
 # content tree as a plain static server, openssl makes a server with an untrusted certificate
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream dbus-daemon python3 openssl)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev desktop-file-utils appstream dbus-daemon python3 openssl lintian dpkg-dev file)

@@ -279,7 +279,7 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::makeTransfer(const std::string
     api.easySetopt(e, CURLOPT_TIMEOUT_MS, toFile ? options_.downloadTimeoutMs : options_.requestTimeoutMs);
     api.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
     if (options_.stallTimeoutMs > 0) {
-        api.easySetopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easySetopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options_.stallBytesPerSecond));
         api.easySetopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, (options_.stallTimeoutMs + 999) / 1000));
     }
     api.easySetopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
@@ -542,6 +542,30 @@ long HttpClient::nextWaitMs() const {
     transfers_.begin()->second->curl->multiTimeout(multiOf(multi_), &ms);
     // curl answers -1 while it waits only on sockets; poll them at a frame's pace.
     return ms < 0 || ms > 16 ? 16 : ms;
+}
+
+RequestId HttpClient::connect(const std::string& host, int port, long timeoutMs, std::function<void(bool)> callback) {
+    const bool ipv6 = host.find(':') != std::string::npos && host.front() != '[';
+    const std::string url = "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+    auto t = makeTransfer("GET", url, {}, {}, false);
+    t->id = nextId_++;
+    t->onResponse = [callback = std::move(callback)](const HttpResponse& r) {
+        if (callback) callback(r.ok);
+    };
+    if (t->setupError.empty() && (!isSafeHost(host) || port <= 0 || port > 65535))
+        t->setupError = "bad address " + host + ":" + std::to_string(port);
+    const RequestId id = t->id;
+    if (t->setupError.empty()) {
+        const Curl& api = *t->curl;
+        const long ms = std::max(1L, timeoutMs);
+        api.easySetopt(t->easy, CURLOPT_CONNECT_ONLY, 1L);
+        api.easySetopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
+        api.easySetopt(t->easy, CURLOPT_TIMEOUT_MS, ms);  // bounds the name lookup too
+        if (api.multiAddHandle(multiOf(multi()), t->easy) != CURLM_OK) t->setupError = "cannot start the transfer";
+    }
+    if (!t->setupError.empty()) queueFailure(std::move(t));
+    else transfers_.emplace(id, std::move(t));
+    return id;
 }
 
 bool HttpClient::tcpConnect(const std::string& host, int port, double timeoutSeconds) {

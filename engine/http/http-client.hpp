@@ -46,6 +46,9 @@ struct HttpOptions {
     // A transfer that receives nothing for this long is given up, however long its whole
     // limit (curl counts it in whole seconds; 0: no such limit).
     long stallTimeoutMs = 30000;
+    // ...and one that receives fewer bytes a second than this over that time is as good as
+    // stalled: a server that drips a byte a second never trips a limit of 1.
+    long stallBytesPerSecond = 1;
     std::uint64_t maxDownloadBytes = 64ull << 20;
     std::uint64_t maxBodyBytes = 16ull << 20;  // answers kept in memory
     std::string userAgent;                     // empty: curl sends none
@@ -100,6 +103,9 @@ public:
 
     // Blocking reachability probe: opens and closes a TCP connection.
     bool tcpConnect(const std::string& host, int port, double timeoutSeconds);
+    // The same without blocking: the callback hears from pump() whether a TCP connection
+    // opened within timeoutMs (a bad address is a failure, delivered the same way).
+    RequestId connect(const std::string& host, int port, long timeoutMs, std::function<void(bool)> callback);
 
     const HttpOptions& options() const { return options_; }
     // New limits for the transfers started from now on.

@@ -74,42 +74,6 @@ double photoKeepScale(int width, int height, int boxWidth, int boxHeight) {
     return std::min(1.0, std::max(upright, turned));
 }
 
-bool jpegIsComplete(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xff || b[1] != 0xd8) return false;
-    // The segments before the first scan are skipped by their lengths (an EXIF thumbnail
-    // in them has an end marker of its own)...
-    for (;;) {
-        if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xff) return false;
-        while (b[1] == 0xff)
-            if (!in.read(reinterpret_cast<char*>(b + 1), 1)) return false;
-        if (b[1] == 0xd9) return false;  // ends before any scan
-        if (b[1] == 0x01 || (b[1] >= 0xd0 && b[1] <= 0xd7)) continue;
-        if (!in.read(reinterpret_cast<char*>(b + 2), 2)) return false;
-        const int length = b[2] << 8 | b[3];
-        if (length < 2) return false;
-        in.seekg(length - 2, std::ios::cur);
-        if (!in) return false;
-        if (b[1] == 0xda) break;
-    }
-    // ...then the compressed data, where a 0xFF byte is always followed by 0x00 or a
-    // restart marker, must reach the end marker. What follows it (a camera's trailer) is
-    // not the picture's. Read a chunk at a time: the file is never held whole.
-    std::vector<char> chunk(1 << 20);
-    bool afterFF = false;
-    while (in) {
-        in.read(chunk.data(), std::streamsize(chunk.size()));
-        const std::size_t got = std::size_t(in.gcount());
-        for (std::size_t i = 0; i < got; ++i) {
-            const auto c = static_cast<unsigned char>(chunk[i]);
-            if (afterFF && c == 0xd9) return true;
-            afterFF = c == 0xff;
-        }
-    }
-    return false;
-}
-
 PhotoResult importPhoto(const std::string& source, const PhotoRequest& request, long long maxPixels) {
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return photoResult(PhotoStatus::NotAPicture, "not a file: " + source);

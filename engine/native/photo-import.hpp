@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/scaled-decode.hpp"
+
 namespace engine {
 
 enum class PhotoStatus {
@@ -42,7 +44,7 @@ struct PhotoRequest {
 double photoKeepScale(int width, int height, int boxWidth, int boxHeight);
 
 // The photos' limits: pixels (width x height as stored) and the file's size.
-inline constexpr long long kPhotoMaxPixels = 64LL * 1024 * 1024;
+inline constexpr long long kPhotoMaxPixels = kPictureMaxPixels;  // the game's one pixel limit
 inline constexpr unsigned long long kPhotoMaxFileBytes = 200ULL * 1024 * 1024;
 
 // Converts source into request.destination (JPEG). Safe on any thread.
@@ -53,10 +55,6 @@ PhotoResult importPhoto(const std::string& source, const PhotoRequest& request,
 // destination as a JPEG, replacing it only once the picture is written. Safe on any thread.
 PhotoResult turnPictureFile(const std::string& source, const std::string& destination, int quarterTurns,
                             long long maxPixels = kPhotoMaxPixels);
-
-// True when a JPEG file reaches its end-of-image marker after its last scan: a file cut
-// short would otherwise decode with its lower part grey.
-bool jpegIsComplete(const std::string& path);
 
 // Runs imports on worker threads; their callbacks run from pump(), on the caller's thread.
 // With runInPump every import runs inside pump() instead (the test doubles: deterministic).

@@ -1,5 +1,10 @@
 #include "engine/native/photo-library.hpp"
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/system/base-directories.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,10 +91,12 @@ AlbumSaveResult saveIntoFolder(const std::string& source, const std::string& fol
 }
 
 DesktopPhotoLibrary::DesktopPhotoLibrary(DesktopPhotoConfig config) : config_(std::move(config)) {
+    const EnvironmentLookup env = processEnvironment();
     if (config_.homeDirectory.empty()) {
-        const char* home = std::getenv("HOME");
-        config_.homeDirectory = home && *home ? home : "/tmp";
+        config_.homeDirectory = homeDirectory(env);
+        if (config_.configDirectory.empty()) config_.configDirectory = baseDirectory(env, "XDG_CONFIG_HOME", config_.homeDirectory, ".config");
     }
+    if (config_.configDirectory.empty()) config_.configDirectory = config_.homeDirectory + "/.config";
 }
 
 DesktopPhotoLibrary::~DesktopPhotoLibrary() {
@@ -113,17 +120,12 @@ std::string DesktopPhotoLibrary::picturesDirectory() {
     if (!pictures_.empty()) return pictures_;
     if (!config_.picturesDirectory.empty()) return pictures_ = config_.picturesDirectory;
     pictures_ = config_.homeDirectory + "/Pictures";
-    if (auto child = ChildProcess::spawn({"xdg-user-dir", "PICTURES"}, config_.searchPath, true)) {
-        if (child->wait(2000) && child->exitCode() == 0) {
-            std::string dir = child->output();
-            while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
-            // The tool answers with the home folder itself when no pictures folder is set.
-            if (!dir.empty() && dir.front() == '/' && fs::path(dir) != fs::path(config_.homeDirectory) &&
-                dir.find('\n') == std::string::npos)
-                pictures_ = dir;
-        } else {
-            child->terminate();
-        }
+    // the desktop's own list of user folders, as its tools write it
+    std::ifstream in(config_.configDirectory + "/user-dirs.dirs", std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (auto dir = userDirectory(text.str(), "XDG_PICTURES_DIR", config_.homeDirectory)) pictures_ = *dir;
     }
     return pictures_;
 }

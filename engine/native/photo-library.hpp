@@ -43,8 +43,11 @@ public:
 
 struct DesktopPhotoConfig {
     std::string searchPath = defaultSearchPath();
-    std::string homeDirectory;      // empty: $HOME
-    std::string picturesDirectory;  // empty: xdg-user-dir PICTURES, else ~/Pictures
+    std::string homeDirectory;      // empty: $HOME, else the user database's
+    // Where user-dirs.dirs lies; empty: $XDG_CONFIG_HOME (or ~/.config) when the home is
+    // the process's own, HOME/.config when homeDirectory is given.
+    std::string configDirectory;
+    std::string picturesDirectory;  // empty: XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures
     std::string chooserTitle = "Choose a photo";
     // The session bus of the desktop portal; empty: $DBUS_SESSION_BUS_ADDRESS. "none"
     // never asks a portal.

@@ -17,6 +17,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -354,6 +355,85 @@ SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long l
         return nullptr;
     }
     return shrunkToEighths(asArgb(s), eighths);
+}
+
+namespace scaled_decode_impl {
+
+// A PNG's chunks, walked by their lengths, reach the end chunk: a file cut short does not.
+bool pngIsComplete(std::FILE* f) {
+    if (std::fseek(f, 8, SEEK_SET) != 0) return false;
+    for (;;) {
+        unsigned char head[8];
+        if (!readExactly(f, head, 8)) return false;
+        const std::uint32_t length = be32(head);
+        if (length > 0x7fffffffu) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+        // the chunk's data and its check sum; past the end of the file is caught by the next read
+        if (std::fseek(f, long(length) + 4, SEEK_CUR) != 0) return false;
+    }
+}
+
+}  // namespace scaled_decode_impl
+
+bool jpegIsComplete(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[4];
+    if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xff || b[1] != 0xd8) return false;
+    // The segments before the first scan are skipped by their lengths (an EXIF thumbnail
+    // in them has an end marker of its own)...
+    for (;;) {
+        if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xff) return false;
+        while (b[1] == 0xff)
+            if (!in.read(reinterpret_cast<char*>(b + 1), 1)) return false;
+        if (b[1] == 0xd9) return false;  // ends before any scan
+        if (b[1] == 0x01 || (b[1] >= 0xd0 && b[1] <= 0xd7)) continue;
+        if (!in.read(reinterpret_cast<char*>(b + 2), 2)) return false;
+        const int length = b[2] << 8 | b[3];
+        if (length < 2) return false;
+        in.seekg(length - 2, std::ios::cur);
+        if (!in) return false;
+        if (b[1] == 0xda) break;
+    }
+    // ...then the compressed data, where a 0xFF byte is always followed by 0x00 or a
+    // restart marker, must reach the end marker. What follows it (a camera's trailer) is
+    // not the picture's. Read a chunk at a time: the file is never held whole.
+    std::vector<char> chunk(1 << 20);
+    bool afterFF = false;
+    while (in) {
+        in.read(chunk.data(), std::streamsize(chunk.size()));
+        const std::size_t got = std::size_t(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            const auto c = static_cast<unsigned char>(chunk[i]);
+            if (afterFF && c == 0xd9) return true;
+            afterFF = c == 0xff;
+        }
+    }
+    return false;
+}
+
+
+PictureCheck checkPictureFile(const std::string& path, long long maxPixels) {
+    File f = openPicture(path);
+    if (!f) return PictureCheck::Missing;
+    f.reset();
+    const auto header = readPictureHeader(path);
+    if (!header) return PictureCheck::NotAPicture;
+    // Before anything is decoded: a small file may claim billions of pixels.
+    if (!withinLimit(header->width, header->height, maxPixels)) return PictureCheck::TooManyPixels;
+    if (header->jpeg) {
+        if (!jpegIsComplete(path)) return PictureCheck::CutShort;
+    } else {
+        File png = openPicture(path);
+        unsigned char sig[8] = {};
+        if (png && readExactly(png.get(), sig, 8) && std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+            !pngIsComplete(png.get()))
+            return PictureCheck::CutShort;
+    }
+    // Decoded at the smallest scale there is: damage past the headers shows, at little cost.
+    SDL_Surface* s = decodePictureAtEighths(path, 1, maxPixels);
+    if (!s) return PictureCheck::NotAPicture;
+    SDL_FreeSurface(s);
+    return PictureCheck::Whole;
 }
 
 }  // namespace engine

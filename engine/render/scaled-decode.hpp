@@ -45,4 +45,21 @@ SDL_Surface* decodePictureScaled(const std::string& path, int minWidth, int minH
 // its size (rounded up) by the linear filter a scaled draw uses.
 SDL_Surface* decodePictureAtEighths(const std::string& path, int eighths, long long maxPixels = kPictureMaxPixels);
 
+// True when a JPEG file reaches its end-of-image marker after its first scan: a file cut
+// short would otherwise decode with its lower part grey.
+bool jpegIsComplete(const std::string& path);
+
+enum class PictureCheck {
+    Whole,
+    Missing,        // no such regular file
+    NotAPicture,    // not a picture, or damaged
+    TooManyPixels,  // its header claims more than maxPixels; nothing was decoded
+    CutShort,       // a JPEG that never reaches its end marker, a PNG without its end chunk
+};
+
+// Whether a picture file from outside (a download) can be shown: a regular file whose
+// header is read first and held against the pixel limit before anything is decoded, that
+// is whole, and that decodes (at its smallest scale).
+PictureCheck checkPictureFile(const std::string& path, long long maxPixels = kPictureMaxPixels);
+
 }  // namespace engine

@@ -85,16 +85,14 @@ SystemInfo::SystemInfo(SystemConfig config) : config_(std::move(config)) {
     if (!config_.documentsDirectory.empty()) {
         documents_ = absolute(config_.documentsDirectory);
     } else {
-        const auto dataHome = env("XDG_DATA_HOME");
-        documents_ = (dataHome && !dataHome->empty() ? *dataHome : home() + "/.local/share") + "/" + app;
+        documents_ = baseDirectory(lookup(), "XDG_DATA_HOME", home(), ".local/share") + "/" + app;
     }
     if (!config_.cachesDirectory.empty()) {
         caches_ = absolute(config_.cachesDirectory);
     } else if (config_.cachesUnderDocuments) {
         caches_ = documents_ + "/caches";
     } else {
-        const auto cacheHome = env("XDG_CACHE_HOME");
-        caches_ = (cacheHome && !cacheHome->empty() ? *cacheHome : home() + "/.cache") + "/" + app;
+        caches_ = baseDirectory(lookup(), "XDG_CACHE_HOME", home(), ".cache") + "/" + app;
     }
     if (!config_.resourcesDirectory.empty()) {
         resources_ = absolute(config_.resourcesDirectory);
@@ -143,7 +141,7 @@ SystemInfo::SystemInfo(SystemConfig config) : config_(std::move(config)) {
         }
         return "en";
     };
-    language_ = !config_.language.empty() ? config_.language : fromEnv({"LC_ALL", "LC_MESSAGES", "LANG"});
+    language_ = !config_.language.empty() ? config_.language : interfaceLanguage(lookup(), config_.supportedLanguages);
     localeLanguage_ = !config_.localeLanguage.empty() ? config_.localeLanguage : fromEnv({"LC_ALL", "LANG"});
 
     random_.seed(config_.randomSeed ? *config_.randomSeed : static_cast<std::uint32_t>(epochSeconds()));
@@ -175,10 +173,10 @@ std::optional<std::string> SystemInfo::env(const std::string& name) const {
     return std::string(value);
 }
 
-std::string SystemInfo::home() const {
-    const auto h = env("HOME");
-    if (h && !h->empty()) return withoutTrailingSlash(*h);
-    return "/tmp";
+std::string SystemInfo::home() const { return homeDirectory(lookup()); }
+
+EnvironmentLookup SystemInfo::lookup() const {
+    return [this](const std::string& name) { return env(name); };
 }
 
 } // namespace engine

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/system/base-directories.hpp"
 #include "engine/system/date-record.hpp"
 #include "engine/system/diagnostic.hpp"
 #include "engine/system/random.hpp"
@@ -18,7 +20,6 @@ namespace engine {
 int removeStaleTemporaryDirectories(const std::string& root, const std::string& appName);
 
 // Reads one environment variable; nothing when unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 // Seconds since the epoch; a test passes a manual clock.
 using TimeSource = std::function<std::int64_t()>;
 
@@ -48,6 +49,9 @@ struct SystemConfig {
     // Two-letter codes; empty takes them from the desktop locale.
     std::string language;
     std::string localeLanguage;
+    // The interface languages the app has: LANGUAGE's first entry among them is taken
+    // (empty: its first entry, whatever it is).
+    std::vector<std::string> supportedLanguages;
 
     int screenWidth = 0;   // physical pixels
     int screenHeight = 0;
@@ -99,6 +103,7 @@ public:
 private:
     std::optional<std::string> env(const std::string& name) const;
     std::string home() const;
+    EnvironmentLookup lookup() const;
 
     SystemConfig config_;
     std::string documents_, resources_, temporary_, caches_;

@@ -381,11 +381,14 @@ TEST(WindowSize, KeptBetweenRunsAndOnlyWhenUsable) {
     {
         tilsora::Settings first(dir, dir);
         EXPECT_EQ(tilsora::rememberedWindowSize(first), std::nullopt);
+        EXPECT_FALSE(tilsora::rememberedFullscreen(first));
         tilsora::rememberWindowSize(first, 1600, 500);
+        tilsora::rememberFullscreen(first, true);
     }
     {
         tilsora::Settings next(dir, dir);
         EXPECT_EQ(tilsora::rememberedWindowSize(next), (std::pair<int, int>{1600, 500}));
+        EXPECT_TRUE(tilsora::rememberedFullscreen(next));  // full screen is kept beside the size
         tilsora::rememberWindowSize(next, 10, 10);  // not a window anyone plays in: not kept
         EXPECT_EQ(tilsora::rememberedWindowSize(next), (std::pair<int, int>{1600, 500}));
     }
@@ -398,4 +401,26 @@ TEST(WindowSize, KeptBetweenRunsAndOnlyWhenUsable) {
         EXPECT_EQ(tilsora::rememberedWindowSize(s), std::nullopt);
     }
     std::filesystem::remove_all(dir);
+}
+
+// The first window takes its size from the screen it opens on, and no window is larger
+// than the screen's usable area.
+TEST(WindowSize, TheFirstWindowFitsTheScreen) {
+    const std::pair<std::pair<int, int>, std::pair<int, int>> first[] = {
+        {{1920, 1050}, {1493, 840}},   // a desktop screen below a panel
+        {{3840, 2100}, {2986, 1680}},  // a large screen at scale 1
+        {{1280, 800}, {1024, 576}},
+        {{1000, 1600}, {800, 450}},    // a screen turned upright: the landscape window still fits
+        {{1280, 600}, {853, 480}},     // a wide, low area: its height decides
+        {{0, 0}, {1280, 720}},         // no screen known
+    };
+    for (const auto& [usable, expected] : first) {
+        const auto got = tilsora::firstWindowSize(usable.first, usable.second);
+        EXPECT_EQ(got, expected) << usable.first << "x" << usable.second;
+        if (usable.first > 0) {
+            EXPECT_TRUE(got.first <= usable.first && got.second <= usable.second);
+        }
+    }
+    EXPECT_EQ(tilsora::fitOnScreen(2560, 1440, 1280, 1000), (std::pair<int, int>{1280, 720}));
+    EXPECT_EQ(tilsora::fitOnScreen(1000, 600, 1280, 1000), (std::pair<int, int>{1000, 600}));
 }

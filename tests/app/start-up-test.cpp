@@ -145,6 +145,22 @@ TEST_F(StartUpTest, InstallationBeforeDownloadsGetsOnlyTheDownloadsFolder) {
     EXPECT_EQ(st.get("dates", "install"), 0);
 }
 
+TEST_F(StartUpTest, HalfWrittenFilesOfAKilledRunAreRemoved) {
+    fs::create_directories(docs / "images/puzzleImages");
+    fs::create_directories(docs / "images/downloadables");
+    std::ofstream(docs / "settings.ini") << R"({"hasRunBefore":1,"hasRunBeforeNoDownloadScene":1})";
+    const char* const kept[] = {"images/puzzleImages/Sea Life01.jpg", "images/puzzleImages/My Custom Puzzles02.jpg",
+                                "images/downloadables/Sea Life_lock.png"};
+    const char* const half[] = {"images/puzzleImages/Sea Life02.jpg.part-a1B2c3",
+                                "images/puzzleImages/My Custom Puzzles03.jpg.part-412-0",
+                                "images/downloadables/Reef_lock.png.part-XyZ123"};
+    for (const char* file : kept) std::ofstream(docs / file) << "keep";
+    for (const char* file : half) std::ofstream(docs / file) << "half";
+    auto s = start(docs);
+    for (const char* file : kept) EXPECT_TRUE(fs::exists(docs / file)) << file;
+    for (const char* file : half) EXPECT_FALSE(fs::exists(docs / file)) << file;
+}
+
 TEST_F(StartUpTest, GlobalsFollowTheDevice) {
     struct Row {
         std::string model;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/app.hpp"
 #include "catalogue/game-opening.hpp"
 #include "tests/catalogue/bundle-rig.hpp"
@@ -60,7 +63,7 @@ TEST(ContentRefresh, OnlineFirstStartReplacesTheListAndFetchesMissingLocks) {
     EXPECT_EQ(server.requestCount(), 2u);  // the list and one lock image (the probe sends no request)
 }
 
-TEST(ContentRefresh, SeasonalUpdateFillsTheBarInTenStepsAndHoldsTheHandOver) {
+TEST(ContentRefresh, SeasonalUpdateFillsTheBarByTenthsAndHoldsTheHandOver) {
     ContentTree tree;
     tree.list(nlohmann::json::array());
     tree.bundle(kSeasonalCategory);
@@ -82,14 +85,17 @@ TEST(ContentRefresh, SeasonalUpdateFillsTheBarInTenStepsAndHoldsTheHandOver) {
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(rig.harness->find("updatingText"), nullptr);
     std::vector<float> shown;
-    for (int i = 0; i < 400 && !scene->canGoToNextScreen(); ++i) {
+    // Waited for by the files' real arrival, not by simulated time.
+    EXPECT_TRUE(rig.until([&] {
         EXPECT_FALSE(scene->leaving());
         if (shown.empty() ? bar->progress() > 0 : bar->progress() != shown.back()) shown.push_back(bar->progress());
-        rig.harness->advance(10);
-    }
-    EXPECT_TRUE(scene->canGoToNextScreen());
-    ASSERT_EQ(shown.size(), 10u);
-    for (int i = 0; i < 10; ++i) EXPECT_NEAR(shown[i], 0.1 * (i + 1), 1e-6);
+        return scene->canGoToNextScreen();
+    }));
+    // The ten files run at once: the bar steps a tenth for each that ended, up to full.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_NEAR(shown.back(), 1.0, 1e-6);
+    for (float p : shown) EXPECT_NEAR(p * 10, std::round(p * 10), 1e-4);
     EXPECT_EQ(rig.harness->find("updatingBar"), nullptr);
     EXPECT_EQ(rig.harness->find("updatingText"), nullptr);
     for (int i = 1; i <= 5; ++i) {
@@ -117,8 +123,14 @@ TEST(ContentRefresh, HostileListStoresOnlySafeBundlesAndWritesNothingOutside) {
     hostile.start();
     BundleRig rig;
     rig.start(hostile.base() + "/tilsora", hostile.host());
-    ASSERT_TRUE(rig.until([&] { return fs::exists(rig.docs() / "images/downloadables/Good_lock.png"); }));
+    ASSERT_TRUE(rig.until([&] {
+        for (const auto& seen : hostile.seen())
+            if (seen.target == "/tilsora/Good_lock.png") return rig.app->http->inFlight() == 0;
+        return false;
+    }));
     rig.harness->advance(200);
+    // what came as its lock image is no picture: it is not kept
+    EXPECT_FALSE(fs::exists(rig.docs() / "images/downloadables/Good_lock.png"));
     const nlohmann::json stored = rig.app->settings->get(kDownloadablesGroup);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["category"], "Good");

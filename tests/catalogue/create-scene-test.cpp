@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/start-up.hpp"
+#include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
 #include "engine/native/native-doubles.hpp"
 #include "engine/testing/harness.hpp"
@@ -478,6 +479,39 @@ TEST(CreateScene, ADroppedFileIsTakenAsChosenFromTheAlbum) {
     rig.harness->advance(700);
     rig.harness->drop(file);
     EXPECT_EQ(rig.album->imported.size(), 3u);
+}
+
+TEST(CreateScene, APictureDroppedOnAnySceneButAGameOpensThisSceneWithIt) {
+    CreateRig rig;
+    const std::string file = rig.fixture("dropped.jpg", jpegBytes(200, 120, true));
+    // dropped while start-up's opening is on show (as a file named on the command line
+    // arrives): it waits for the menu, which hands it on
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kOpeningSceneName);
+    rig.harness->drop(file);
+    for (int i = 0; i < 200 && rig.app->runtime.scenes().currentName() != kCreateSceneName; ++i) rig.harness->advance(50);
+    rig.harness->advance(600);
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kCreateSceneName);
+    ASSERT_EQ(rig.scene()->state(), CreateScene::State::PhotoShown);
+    EXPECT_EQ(rig.album->imported, std::vector<std::string>{file});
+
+    // from the menu
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle");
+    rig.harness->advance(100);
+    rig.harness->drop(file);
+    rig.harness->advance(800);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kCreateSceneName);
+    EXPECT_EQ(rig.album->imported.size(), 2u);
+
+    // a game is not left for a picture
+    engine::SceneOptions game;
+    game.params.values = {{"name", "Animals01"}, {"sys", "resources"}};
+    rig.app->runtime.scenes().gotoScene(kGameSceneName, game);
+    rig.harness->advance(1500);
+    ASSERT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    rig.harness->drop(file);
+    rig.harness->advance(800);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    EXPECT_EQ(rig.album->imported.size(), 2u);
 }
 
 TEST(CreateScene, AGameEndedWithTheAlbumOpenLeavesTheRestartMark) {

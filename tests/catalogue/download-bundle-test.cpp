@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "app/app.hpp"
@@ -10,6 +14,7 @@
 #include "engine/render/display.hpp"
 #include "net/library-network.hpp"
 #include "tests/catalogue/bundle-rig.hpp"
+#include "tests/engine/render-fixture.hpp"
 #include "tests/net/network-test-server.hpp"
 
 namespace tilsora {
@@ -66,6 +71,36 @@ struct BundleSceneRig : BundleRig {
     bool stored(const std::string& file) const { return fs::exists(docs() / kPicturesFolder / file); }
 };
 
+// A port on 127.0.0.1 whose queue of connections is full: a connection to it is never
+// accepted nor refused, it waits until its own time limit.
+struct SilentHost {
+    int listener = -1;
+    std::vector<int> fillers;
+    int port = 0;
+    SilentHost() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            fillers.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~SilentHost() {
+        for (int fd : fillers) ::close(fd);
+        if (listener >= 0) ::close(listener);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
 nlohmann::json listOf(std::initializer_list<std::string> categories) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& c : categories) list.push_back({{"category", c}, {"images", bundleImages(c)}});
@@ -96,9 +131,12 @@ TEST(DownloadBundle, TileFliesPreviewFadesAndTheWholeBundleOpensThePicker) {
     EXPECT_TRUE(fs::exists(rig.docs() / "images/downloadables/Sea Life.png"));
     rig.harness->screenshot((rig.harness->root() / "offer.png").string());
 
-    // Ten downloads at once; the picker opens with the five pictures.
+    // One probe for the batch, then ten downloads at once; the picker opens with the five pictures.
     const std::size_t before = rig.app->http->inFlight();
     scene->download();
+    EXPECT_EQ(rig.app->http->inFlight(), before + 1);
+    EXPECT_TRUE(rig.app->network->probing());
+    ASSERT_TRUE(rig.until([&] { return !rig.app->network->probing(); }));
     EXPECT_EQ(rig.app->http->inFlight(), before + 10);
     EXPECT_EQ(rig.downloads("Sea Life"), 1);
     EXPECT_TRUE(rig.harness->find("waitingText")->isVisible);
@@ -258,6 +296,209 @@ TEST(DownloadBundle, HostileServerWritesNothingOutsideThePicturesFolderAndTheGam
     EXPECT_EQ(filesBelow(rig.harness->root() / "temporary"), outsideBefore);
     rig.harness->advance(100);  // still drawing frames
     EXPECT_TRUE(rig.harness->screenshot((rig.harness->root() / "after.png").string()));
+}
+
+// File names and sizes below a folder (a failure prints names, not pictures).
+std::map<std::string, std::size_t> sizesBelow(const fs::path& dir) {
+    std::map<std::string, std::size_t> out;
+    for (const auto& [name, bytes] : filesBelow(dir)) out[name] = bytes.size();
+    return out;
+}
+
+TEST(DownloadBundle, ABundleCannotTakeThePlayersPhotoOrAnotherPicturesName) {
+    // The server's bundle names its pictures after the player's photos and a picture of the game.
+    ContentTree tree;
+    nlohmann::json images = bundleImages("Reef");
+    images[1]["title"] = "My Custom Puzzles02";
+    images[3]["title"] = "Animals01";
+    tree.list(nlohmann::json::array({{{"category", "Reef"}, {"images", images}},
+                                     {{"category", "Kites"}, {"images", bundleImages("Kites")}}}));
+    tree.bundle("Reef");
+    for (const char* stolen : {"My Custom Puzzles02", "Animals01"})
+        writeImageFile(tree.base() / (tree.server(stolen) + ".jpg"), 64, 36, false);
+    ContentServer server(tree.dir.path.string());
+    ASSERT_GT(server.start(), 0);
+    BundleSceneRig rig;
+    writeImageFile(rig.docs() / kPicturesFolder / "My Custom Puzzles02.jpg", 40, 30, false);
+    const auto before = filesBelow(rig.docs() / kPicturesFolder);
+    const auto beforeSizes = sizesBelow(rig.docs() / kPicturesFolder);
+    rig.startWith(server);
+    // The bundle is refused whole: not stored in the list, and pressing download fetches nothing.
+    const nlohmann::json stored = rig.app->settings->get(kDownloadablesGroup);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["category"], "Kites");
+    DownloadBundleScene* scene = rig.open("Reef");
+    ASSERT_NE(scene, nullptr);
+    scene->download();
+    ASSERT_TRUE(rig.until([&] { return !scene->downloading(); }));
+    EXPECT_TRUE(rig.harness->find("downloadFailed")->isVisible);
+    EXPECT_FALSE(rig.pickerShown());
+    EXPECT_EQ(sizesBelow(rig.docs() / kPicturesFolder), beforeSizes);
+    EXPECT_TRUE(filesBelow(rig.docs() / kPicturesFolder) == before);  // the photo is the player's still
+}
+
+// A picture that arrives whole by its Content-Length but is not one the game can keep.
+TEST(DownloadBundle, CutAndOversizedPicturesAreNeitherKeptNorCounted) {
+    render_test::TempDir pictures;
+    ASSERT_TRUE(render_test::writePicture(pictures.file("p.jpg"), 64, 36, [](int x, int) { return 0xFF000000u | unsigned(x); }));
+    ASSERT_TRUE(render_test::writePicture(pictures.file("p.png"), 64, 36, [](int x, int) { return 0xFF000000u | unsigned(x); }));
+    const auto jpeg = render_test::bytesOf(pictures.file("p.jpg"));
+    auto bombPng = render_test::bytesOf(pictures.file("p.png"));
+    for (int at : {16, 20}) {  // 30000 x 30000
+        bombPng[std::size_t(at + 2)] = 0x75;
+        bombPng[std::size_t(at + 3)] = 0x30;
+    }
+    const std::pair<const char*, std::vector<unsigned char>> modes[] = {
+        {"half of each JPEG", {jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)}},
+        {"a JPEG claiming 20000 x 20000", render_test::jpegClaimingSize(jpeg, 20000, 20000)},
+        {"a PNG claiming 30000 x 30000", bombPng},
+    };
+    for (const auto& [mode, body] : modes) {
+        SCOPED_TRACE(mode);
+        TestHttpServer hostile;
+        hostile.text("/tilsora/imagelist.txt", listOf({"Reef"}).dump());
+        const std::string served(body.begin(), body.end());
+        hostile.routes().Get(R"(/tilsora/Reef0\d(@2x)?\.jpg)", [served](const httplib::Request&, httplib::Response& res) {
+            res.set_content(served, "image/jpeg");  // an honest Content-Length for what is sent
+        });
+        hostile.start();
+        BundleSceneRig rig;
+        rig.start(hostile.base() + "/tilsora", hostile.host());
+        rig.app->runtime.scenes().registerScene(bundle_scenes::kPicker,
+                                                [&rig] { return std::make_unique<Landing>(&rig.picker); });
+        ASSERT_TRUE(rig.until([&] { return rig.app->settings->get(kDownloadablesGroup).size() == 1; }));
+        DownloadBundleScene* scene = rig.open("Reef");
+        ASSERT_NE(scene, nullptr);
+        scene->download();
+        ASSERT_TRUE(rig.until([&] { return !scene->downloading(); }));
+        EXPECT_EQ(rig.downloads("Reef"), 1);
+        EXPECT_FALSE(rig.pickerShown());
+        EXPECT_TRUE(rig.harness->find("downloadFailed")->isVisible);
+        for (int i = 1; i <= 5; ++i) EXPECT_FALSE(rig.stored("Reef" + two(i) + ".jpg")) << i;
+    }
+}
+
+TEST(DownloadBundle, AProbeHostThatNeverAnswersHoldsNoFrameAndTheLineSaysSo) {
+    ContentTree tree;
+    tree.list(listOf({"Sea Life"}));
+    tree.bundle("Sea Life");
+    ContentServer server(tree.dir.path.string());
+    ASSERT_GT(server.start(), 0);
+    SilentHost silent;
+    ASSERT_GT(silent.port, 0);
+    BundleSceneRig rig;
+    rig.earlierVersionPlayer();  // the seasonal download would be due too
+    rig.start(server.baseUrl() + "/tilsora", silent.host());
+    auto& scenes = rig.app->runtime.scenes();
+    scenes.registerScene(bundle_scenes::kPicker, [&rig] { return std::make_unique<Landing>(&rig.picker); });
+    DownloadBundleScene* scene = rig.open("Sea Life");
+    ASSERT_NE(scene, nullptr);
+    scene->download();  // returns at once, the probe still unanswered
+    EXPECT_TRUE(rig.app->network->probing());
+    EXPECT_TRUE(scene->downloading());
+    EXPECT_TRUE(rig.harness->find("waitingText")->isVisible);
+    // The probe gives up by its own bound; the refresh and the download both hear it.
+    ASSERT_TRUE(rig.until([&] { return !scene->downloading(); }));
+    EXPECT_FALSE(rig.app->network->probing());
+    EXPECT_FALSE(rig.harness->find("waitingText")->isVisible);
+    auto line = std::dynamic_pointer_cast<engine::Text>(rig.harness->find("downloadFailed"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible);
+    EXPECT_EQ(line->text(), "The pictures could not be downloaded. Please try again later.");
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(DownloadBundle, WithoutAContentServerTheLineSaysThePicturesCouldNotBeDownloaded) {
+    BundleSceneRig rig;
+    rig.start("", "127.0.0.1:" + std::to_string(closedPort()));
+    rig.harness->advance(100);
+    DownloadBundleScene* scene = rig.open("Sea Life");  // from the packaged list
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(rig.harness->find("downloadFailed")->isVisible);
+    scene->download();
+    ASSERT_TRUE(rig.until([&] { return !scene->downloading(); }));
+    EXPECT_TRUE(rig.harness->find("downloadFailed")->isVisible);
+    EXPECT_FALSE(rig.harness->find("downloadProgress")->isVisible);
+    EXPECT_EQ(rig.app->runtime.scenes().currentName(), kDownloadBundleSceneName);
+    // A new press hides the line while it runs.
+    scene->download();
+    EXPECT_FALSE(rig.harness->find("downloadFailed")->isVisible);
+    ASSERT_TRUE(rig.until([&] { return !scene->downloading(); }));
+    EXPECT_TRUE(rig.harness->find("downloadFailed")->isVisible);
+}
+
+TEST(DownloadBundle, ProgressShowsPicturesDoneOfAllUntilTheDownloadHasEnded) {
+    // Four pictures come at once; the fifth waits until the test lets it go.
+    ContentTree tree;
+    tree.bundle("Kites");
+    std::atomic<bool> release{false};
+    TestHttpServer slow;
+    slow.text("/tilsora/imagelist.txt", listOf({"Kites"}).dump());
+    slow.routes().Get(R"(/tilsora/(Kites0\d(@2x)?\.jpg|Kites\.png))", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.matches[1] == "Kites05.jpg")
+            for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(tree.base() / req.matches[1].str(), std::ios::binary);
+        res.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "image/jpeg");
+    });
+    slow.start();
+    BundleSceneRig rig;
+    rig.start(slow.base() + "/tilsora", slow.host());
+    rig.app->runtime.scenes().registerScene(bundle_scenes::kPicker,
+                                            [&rig] { return std::make_unique<Landing>(&rig.picker); });
+    ASSERT_TRUE(rig.until([&] { return rig.app->settings->get(kDownloadablesGroup).size() == 1; }));
+    DownloadBundleScene* scene = rig.open("Kites");
+    ASSERT_NE(scene, nullptr);
+    auto count = std::dynamic_pointer_cast<engine::Text>(rig.harness->find("downloadCount"));
+    auto bar = std::dynamic_pointer_cast<engine::ProgressBar>(rig.harness->find("downloadProgress"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(count->isVisible);
+    scene->download();
+    EXPECT_TRUE(count->isVisible);
+    EXPECT_EQ(count->text(), "0 / 5");
+    const bool four = rig.until([&] { return count->text() == "4 / 5"; });
+    const bool waitingMeanwhile = rig.harness->find("waitingText")->isVisible;
+    const float shown = bar->progress();
+    release = true;
+    ASSERT_TRUE(four);
+    EXPECT_TRUE(waitingMeanwhile);
+    EXPECT_TRUE(bar->isVisible);
+    EXPECT_NEAR(shown, 0.8f, 1e-6);
+    rig.harness->screenshot((rig.harness->root() / "progress.png").string());
+    ASSERT_TRUE(rig.until([&] { return rig.pickerShown(); }));
+    EXPECT_EQ(rig.downloads("Kites"), 2);
+}
+
+TEST(DownloadBundle, AServerThatDripsIsGivenUpByTheStallLimit) {
+    std::atomic<bool> stopping{false};
+    TestHttpServer drip;
+    drip.text("/tilsora/imagelist.txt", listOf({"Drops"}).dump());
+    drip.routes().Get(R"(/tilsora/.*\.(jpg|png))", [&stopping](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("image/jpeg", [&stopping](size_t, httplib::DataSink& sink) {
+            // four bytes a second, bounded: never still long enough for a plain stall limit
+            for (int i = 0; i < 400 && !stopping; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                if (!sink.write("\xff", 1)) return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    drip.start();
+    BundleSceneRig rig;
+    rig.start(drip.base() + "/tilsora", drip.host());
+    ASSERT_TRUE(rig.until([&] { return rig.app->settings->get(kDownloadablesGroup).size() == 1; }));
+    engine::HttpOptions limits = rig.app->http->options();  // the game's, with a short stall time
+    limits.stallTimeoutMs = 1000;
+    rig.app->http->setOptions(limits);
+    DownloadBundleScene* scene = rig.open("Drops");
+    ASSERT_NE(scene, nullptr);
+    scene->download();
+    const bool ended = rig.until([&] { return !scene->downloading(); }, 3000);
+    stopping = true;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(rig.harness->find("downloadFailed")->isVisible);
+    EXPECT_FALSE(rig.stored("Drops01.jpg"));
 }
 
 TEST(PickDownload, FetchesWhatIsMissingAndOpensThePicker) {

@@ -229,16 +229,17 @@ TEST(NativeDesktop, PhotoChooserDeliversOnlyRealPhotosThroughPump) {
 TEST(NativeDesktop, SavingToTheAlbumNeverOverwrites) {
     Desktop desktop;
     desktop.write("savedPuzzle.jpg", kJpeg);
-    // The pictures folder comes from xdg-user-dir; its answer of the home folder itself
-    // means "not set", which falls back to ~/Pictures.
-    desktop.tool("xdg-user-dir", "echo '" + desktop.path("home") + "'");
+    // The pictures folder comes from user-dirs.dirs; naming the home folder itself means
+    // "not set", which falls back to ~/Pictures.
+    fs::create_directories(desktop.path("home/.config"));
+    desktop.write("home/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
     {
         NativeServices services = desktopServices(desktop);
         const AlbumSaveResult first = services.photos->saveToAlbum(desktop.path("savedPuzzle.jpg"));
         ASSERT_TRUE(first.ok) << first.error;
         EXPECT_EQ(first.path, desktop.path("home/Pictures/savedPuzzle.jpg"));
     }
-    desktop.tool("xdg-user-dir", "echo '" + desktop.path("home/Bilder") + "'");
+    desktop.write("home/.config/user-dirs.dirs", "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     NativeServices services = desktopServices(desktop);
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {

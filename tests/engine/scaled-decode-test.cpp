@@ -230,3 +230,34 @@ TEST(ScaledDecode, PicturesClaimingTooManyPixelsAreNeverDecoded) {
     EXPECT_EQ(atLimit->w, 2);
     EXPECT_EQ(decodePictureScaled(dir.file("small.jpg"), 2, 2, 255), nullptr);
 }
+
+TEST(ScaledDecode, PictureCheckFindsCutBombedAndFalsePictures) {
+    TempDir dir;
+    ASSERT_TRUE(writePicture(dir.file("whole.jpg"), 400, 300, gradient));
+    ASSERT_TRUE(writePicture(dir.file("whole.png"), 400, 300, gradient));
+    const auto jpeg = bytesOf(dir.file("whole.jpg"));
+    const auto png = bytesOf(dir.file("whole.png"));
+    writeBytes(dir.file("half.jpg"), {jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)});
+    writeBytes(dir.file("half.png"), {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)});
+    // a whole file that only claims a huge size: its pixels would be gigabytes
+    writeBytes(dir.file("bomb.jpg"), jpegClaimingSize(jpeg, 20000, 20000));
+    auto bombPng = png;
+    for (int at : {16, 20}) {  // 30000 x 30000 in the header
+        bombPng[std::size_t(at + 2)] = 0x75;
+        bombPng[std::size_t(at + 3)] = 0x30;
+    }
+    writeBytes(dir.file("bomb.png"), bombPng);
+    writeBytes(dir.file("text.jpg"), {'<', 'h', 't', 'm', 'l', '>'});
+    std::filesystem::create_directory(dir.file("folder.jpg"));
+
+    const std::pair<const char*, PictureCheck> cases[] = {
+        {"whole.jpg", PictureCheck::Whole},        {"whole.png", PictureCheck::Whole},
+        {"half.jpg", PictureCheck::CutShort},      {"half.png", PictureCheck::CutShort},
+        {"bomb.jpg", PictureCheck::TooManyPixels}, {"bomb.png", PictureCheck::TooManyPixels},
+        {"text.jpg", PictureCheck::NotAPicture},   {"folder.jpg", PictureCheck::Missing},
+        {"absent.jpg", PictureCheck::Missing},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(checkPictureFile(dir.file(name)), expected) << name;
+    // the limit is the caller's: the same whole picture is too large for a smaller one
+    EXPECT_EQ(checkPictureFile(dir.file("whole.jpg"), 400 * 299), PictureCheck::TooManyPixels);
+}

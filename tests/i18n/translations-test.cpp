@@ -67,7 +67,7 @@ TEST(Translations, DefineEveryKeyTheGameLooksUp) {
         "Rate_Popup", "Rate_Now", "Rate_Later", "Rate_No",
         "Create_UseAlbum", "Create_UseCamera", "Create_CameraNotFound", "Create_Destroy",
         "SlideView_Destroy",
-        "Download_Title", "Download_downloading", "Download_notFinished", "Download_Error",
+        "Download_Title", "Download_downloading", "Download_notFinished", "Download_Error", "Download_failed",
         "DownloadBundle_unlocked",
         "CheatItems_spot_title", "CheatItems_spot_desc", "CheatItems_grid_title",
         "CheatItems_grid_desc", "CheatItems_mirage_title", "CheatItems_mirage_desc",

@@ -276,18 +276,18 @@ TEST(NetworkDownload, FailuresLeaveNoFileAndCallBackOnce) {
     EXPECT_EQ(blocking.code, kNetAllServersFailed);
     EXPECT_FALSE(fs::exists(target));  // a stored picture is never an error page
 
-    // No connection at all: one error callback before Download returns.
+    // No connection at all: one error callback, from the pump once the probe has failed.
     rig.events.clear();
     rig.net->config().serverTestConnection = "127.0.0.1:" + std::to_string(closedPort());
     calls = 0;
-    const NetOutcome offline = rig.net->Download("Birds01.jpg", "images/puzzleImages/Birds01.jpg", "",
-                                                 [&](const NetDownloadResult& r) {
-                                                     ++calls;
-                                                     result = r;
-                                                 });
+    rig.net->Download("Birds01.jpg", "images/puzzleImages/Birds01.jpg", "", [&](const NetDownloadResult& r) {
+        ++calls;
+        result = r;
+    });
+    EXPECT_EQ(calls, 0);
+    rig.pumpUntil([&] { return calls > 0; });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result.isError);
-    EXPECT_EQ(offline.code, kNetNoInternet);
     EXPECT_EQ(rig.events, (std::vector<std::string>{"Network error", "Network error: Internet not available"}));
     for (int i = 0; i < 20; ++i) rig.http.pump();
     EXPECT_EQ(calls, 1);

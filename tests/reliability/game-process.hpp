@@ -30,10 +30,12 @@ class GameProcess {
 public:
     // withInput: standard input is a pipe that stays open until closeInput().
     // env: extra NAME=VALUE entries on top of this process's environment.
+    // headless false: the game's own frame loop in a window (of SDL's dummy video driver).
     GameProcess(const std::vector<std::string>& extra, const std::filesystem::path& log, bool withInput = false,
-                const std::vector<std::string>& env = {}) {
+                const std::vector<std::string>& env = {}, bool headless = true) {
         std::vector<std::string> args = {std::string(TILSORA_BINARY_DIR) + "/tilsora", "--resources-dir",
-                                         TILSORA_RESOURCES_DIR, "--headless"};
+                                         TILSORA_RESOURCES_DIR};
+        if (headless) args.push_back("--headless");
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -77,8 +79,8 @@ public:
         if (input_ >= 0) ::close(input_);
         input_ = -1;
     }
-    void kill() {
-        if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+    void kill(int signal = SIGKILL) {
+        if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
     }
     // The exit code, or -1 when it did not exit by itself (killed).
     int wait() {

@@ -1,5 +1,6 @@
 // Buttons, icons, stars, backgrounds, logos and headings: a rounded, friendly style that
 // stays readable at phone size; every picture of the interface has an "@2x" twin.
+#include <cairo-svg.h>
 #include <cmath>
 #include <functional>
 
@@ -389,6 +390,21 @@ void addInterfaceJobs(const std::string& res, JobList& jobs) {
                             return writePng(c.surface, res + "/icons/tilsora-" + std::to_string(size) + ".png");
                         },
                         1});
+    // the same drawing as paths, for the desktop's scalable icon
+    jobs.push_back({"icon svg", [res] {
+                        const std::string path = res + "/icons/tilsora.svg";
+                        if (!ensureParentDir(path)) return false;
+                        cairo_surface_t* svg = cairo_svg_surface_create(path.c_str(), 256, 256);
+                        cairo_svg_surface_restrict_to_version(svg, CAIRO_SVG_VERSION_1_1);
+                        cairo_t* cr = cairo_create(svg);
+                        drawProgramIcon(cr, 256);
+                        cairo_destroy(cr);
+                        cairo_surface_finish(svg);
+                        const bool ok = cairo_surface_status(svg) == CAIRO_STATUS_SUCCESS;
+                        cairo_surface_destroy(svg);
+                        return ok;
+                    },
+                    1});
     auto add = [&](const std::string& name, int w, int h, Draw d, bool twins = true) {
         jobs.push_back({name, [=] { return emit(res, name, w, h, d, twins); }, 1});
     };

@@ -1,6 +1,6 @@
 # Runs the art generator unless its output for these exact sources is already cached,
 # then copies the cached tree into the build tree.
-# Inputs: GENERATOR, SOURCE_DIR, RESOURCES, CONTENT, STAMP.
+# Inputs: GENERATOR, SOURCE_DIR, RESOURCES, CONTENT, STAMP, CACHE_ROOT.
 file(GLOB inputs
   ${SOURCE_DIR}/tools/assetgen/*.cpp ${SOURCE_DIR}/tools/assetgen/*.hpp ${SOURCE_DIR}/tools/assetgen/*.cmake
   ${SOURCE_DIR}/tools/assetgen/CMakeLists.txt ${SOURCE_DIR}/game/piece-shape.cpp ${SOURCE_DIR}/game/piece-shape.hpp)
@@ -13,13 +13,12 @@ foreach(f IN LISTS inputs)
 endforeach()
 string(SHA256 hash "${manifest}")
 
-if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-  set(cache_root "$ENV{XDG_CACHE_HOME}/tilsora-assets")
-elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
-  set(cache_root "$ENV{HOME}/.cache/tilsora-assets")
-else()
-  get_filename_component(cache_root "${RESOURCES}/../assets-cache" ABSOLUTE)
+# The cache lies where the build names it (inside the build tree by default): a build
+# writes nothing outside its own tree unless told to.
+if(NOT CACHE_ROOT)
+  get_filename_component(CACHE_ROOT "${RESOURCES}/../assets-cache" ABSOLUTE)
 endif()
+set(cache_root "${CACHE_ROOT}")
 set(cached "${cache_root}/${hash}")
 
 if(NOT EXISTS "${cached}/complete")
