@@ -113,17 +113,22 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
             h.suspend();
             h.advance(uniform(16, 300));
             h.resume();
-        } else if (roll < 84) {
+        } else if (roll < 85) {
             what = "lowmemory";
             h.lowMemory();
         } else if (roll < 86) {
             // The window dragged to another size, large ones included: every texture and
-            // target of the renderer is made again at the new scale.
+            // target of the renderer is made again at the new scale, and a few frames are
+            // played there (pieces dragged, scenes changing) before it comes back to a
+            // small size, so the run keeps its time.
             what = "resize";
-            static const int kSizes[][2] = {{2560, 1440}, {3840, 2160}, {1920, 1200}, {480, 320},
-                                            {1280, 720},  {900, 1600},  {2560, 1080}, {200, 120}};
-            const auto& size = kSizes[pick(8)];
+            static const int kSizes[][2] = {{2560, 1440}, {3840, 2160}, {900, 1600}, {2560, 1080}, {200, 120}};
+            const auto& size = kSizes[pick(5)];
             h.resize(size[0], size[1]);
+            h.drag(x(), y(), x(), y(), 1 + pick(3));
+            h.advance(uniform(16, 400));
+            if (pick(2)) h.tap(x(), y());
+            h.resize(pick(2) ? 480 : 720, pick(2) ? 320 : 480);
         } else if (roll < 91) {
             what = "goto game";
             engine::SceneOptions o;
