@@ -79,7 +79,7 @@ std::string usageText() {
            "  0  done, or the game already running on the data directory took over\n"
            "  1  no window could be opened, video did not start, or no first frame was drawn\n"
            "  2  a bad command line, an unknown --goto scene, or a bad or failed script command\n"
-           "  3  the data directory is held by another game that could not be reached\n";
+           "  3  the data directory is held by another game that could not be reached, or cannot be locked\n";
 }
 
 std::string versionText(const std::string& version) { return "tilsora " + version + "\n"; }

@@ -49,7 +49,7 @@ struct ParseResult {
 inline constexpr int kExitOk = 0;          // done (also: handed over to the game already running)
 inline constexpr int kExitFailure = 1;     // no window, no video, or the first frame never drew
 inline constexpr int kExitUsage = 2;       // a bad command line, --goto scene or script line
-inline constexpr int kExitDataInUse = 3;   // the data directory is another game's
+inline constexpr int kExitDataInUse = 3;   // the data directory is another game's, or cannot be locked
 
 // The interface languages --language takes, by their codes.
 inline constexpr const char* kLanguageCodes[] = {"en", "pt", "es", "fr", "ru", "de", "ja"};

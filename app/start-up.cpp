@@ -260,6 +260,16 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.globals.contentWidth = area.width;
     a.globals.contentHeight = area.height;
     a.globals.interfaceScale = std::min(area.height / 500.0, area.width / 850.0);
+    // The window changed shape: scenes made from now on lay out against the new screen
+    // (those on show follow it through their pinned objects).
+    runtime.listeners().addScreenListener([&a](const engine::Bounds& screen) {
+        a.globals.LEFT_X = screen.xMin;
+        a.globals.RIGHT_X = screen.xMax;
+        a.globals.TOP_Y = screen.yMin;
+        a.globals.BOTTOM_Y = screen.yMax;
+        a.globals.SCREEN_WIDTH = screen.width();
+        a.globals.SCREEN_HEIGHT = screen.height();
+    });
     // 2. Device flags all 0 and no store page until the device is classified.
     a.globals.flags = DeviceFlags{};
     // 3. The desktop has no status bar to hide.
@@ -268,6 +278,7 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         auto wood = display->newImageRect(a.resourcePath(kWoodBackground),
                                           float(edges.SCREEN_WIDTH), float(edges.SCREEN_HEIGHT));
         wood->name = "background";
+        wood->pins = engine::PinAll;
         wood->x = float(edges.CENTER_X);
         wood->y = float(edges.CENTER_Y);
         runtime.background().insert(wood);

@@ -161,6 +161,7 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     // The top bar slides down, with the title over its black shadow.
     auto bar = display->newRect(float(app_.globals.SCREEN_WIDTH), 0.15f * H, {150, 150, 150, 204});
     bar->name = "topBar";
+    bar->pins = engine::PinAcross;
     bar->anchorX = bar->anchorY = 0;
     bar->x = left;
     bar->y = -0.15f * H;

@@ -93,6 +93,7 @@ void CreateScene::create(engine::Group& view, const engine::SceneParams&) {
     headerBar_->name = "headerBar";
     auto bar = display->newRect(float(std::max<double>(g.SCREEN_WIDTH, W)), 0.15f * H, {150, 150, 150, 255});
     bar->alpha = 0.8f;
+    bar->pins = engine::PinAcross;
     bar->x = float(g.SCREEN_WIDTH > 0 ? g.CENTER_X : W / 2);
     bar->y = 0.075f * H;
     headerBar_->insert(bar);
@@ -376,8 +377,14 @@ void CreateScene::openSource(bool camera) {
         fs::remove(shot, ec);  // it arrived after the scene had gone
     };
     if (camera) {
-        rt.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
-        cam->capture(photoRequest(), done);
+        // a camera with a live view shows what it sees until the shutter; one without takes
+        // its photo blind, under the spinner
+        const std::string cancel = app_.translator ? app_.translator->getString("General_Cancel") : "Cancel";
+        liveView_ = CameraLiveView::open(rt, *cam, view(), photoRequest(), cancel, done);
+        if (!liveView_) {
+            rt.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
+            cam->capture(photoRequest(), done);
+        }
     } else {
         album->pickPhoto(photoRequest(), done);
     }
@@ -408,6 +415,10 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
 
 void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera, const std::string& shot) {
     app_.runtime.indicators().hideSpinner();
+    if (liveView_) {
+        liveView_->close();
+        liveView_.reset();
+    }
     app_.settings->set("settings", "openingMedia", 0);
     if (state_ != State::SourceOpen || shot != photoFile_) {  // the scene was left meanwhile
         std::error_code ec;
@@ -692,7 +703,10 @@ void CreateScene::leaveToMenu() {
 bool CreateScene::onKey(const engine::KeyEvent& key) {
     // an alert on top answers the key itself
     if (!enabled_ || key.keyName != "back" || app_.runtime.alerts().any()) return false;
-    if (key.phase == engine::KeyPhase::Up) goBack();
+    if (key.phase != engine::KeyPhase::Up) return true;
+    // back from the live view closes the camera, as its cancel button does
+    if (liveView_ && !liveView_->shutterPressed()) liveView_->cancel();
+    else if (!liveView_) goBack();
     return true;
 }
 
@@ -723,6 +737,7 @@ void CreateScene::willHide() {
 void CreateScene::destroy() {
     enabled_ = false;
     removeListeners();
+    liveView_.reset();  // a camera still running is stopped
     removePhotoFiles();
     app_.runtime.indicators().hideSpinner();
 }

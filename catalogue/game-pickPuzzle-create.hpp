@@ -12,6 +12,7 @@
 #include "engine/display/display-object.hpp"
 #include "engine/input/runtime-listeners.hpp"
 #include "engine/native/photo-import.hpp"
+#include "catalogue/camera-live-view.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace tilsora {
@@ -59,6 +60,7 @@ public:
     const std::shared_ptr<engine::Group>& imageButtons() const { return imageButtons_; }
     const std::shared_ptr<engine::Text>& message() const { return message_; }
     const std::string& photoFile() const { return photoFile_; }
+    const std::shared_ptr<CameraLiveView>& liveView() const { return liveView_; }
 
 private:
     std::string text(const char* key) const;
@@ -88,6 +90,7 @@ private:
 
     App& app_;
     State state_ = State::Choosing;
+    std::shared_ptr<CameraLiveView> liveView_;  // the camera's live view while it is open
     bool enabled_ = false;
     bool fromMenu_ = false;
     float W = 0, H = 0;

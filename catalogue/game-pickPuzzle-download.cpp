@@ -21,6 +21,7 @@ void PickDownloadScene::create(engine::Group& view, const engine::SceneParams&) 
     auto shade = display->newRect(float(app_.globals.SCREEN_WIDTH), float(app_.globals.SCREEN_HEIGHT), {0, 0, 0, 120});
     shade->x = float(app_.globals.CENTER_X);
     shade->y = float(app_.globals.CENTER_Y);
+    shade->pins = engine::PinAll;
     view.insert(shade);
     engine::TextStyle style;
     style.bold = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/library-keptGame.hpp"
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
@@ -132,6 +133,7 @@ void PickSlideViewScene::create(engine::Group& view, const engine::SceneParams& 
     header_->name = "pickerHeader";
     bar_ = display->newRect(SW_, 0.15f * SH_, kBarGrey);
     bar_->name = "pickerBar";
+    bar_->pins = engine::PinAcross;
     bar_->setReferencePoint(engine::ReferencePoint::TopLeft);
     bar_->x = left_;
     bar_->y = top_;
@@ -149,6 +151,7 @@ void PickSlideViewScene::create(engine::Group& view, const engine::SceneParams& 
     title_->name = "pickerTitle";
     title_->setReferencePoint(engine::ReferencePoint::TopLeft);
     title_->x = left_ + 0.05f * SW_;
+    title_->pins = engine::PinLeft;
     title_->y = top_ + 0.05f * SH_;
     header_->insert(title_);
     fitTitle();
@@ -368,6 +371,8 @@ void PickSlideViewScene::makeButtons() {
         b->name = name;
         b->x = left_ + fx * SW_;
         b->y = top_ + 0.93f * SH_;
+        // each keeps to the nearer side and the bottom of the screen
+        b->pins = std::uint8_t((fx < 0.5f ? engine::PinLeft : fx > 0.5f ? engine::PinRight : 0) | engine::PinBottom);
         b->xScale *= 0.8f;
         b->yScale *= 0.8f;
         bottom_->insert(b);
@@ -438,6 +443,7 @@ void PickSlideViewScene::makeButtons() {
     if (label->width > bw - 6) label->xScale = label->yScale = (bw - 6) / label->width;
     reDownload_->insert(label);
     reDownload_->x = left_ + 0.7f * SW_;
+    reDownload_->pins = engine::PinRight;
     reDownload_->y = top_ + 0.03f * SH_;
     reDownload_->isVisible = false;
     std::weak_ptr<engine::Rect> weakBox = box;
@@ -546,6 +552,8 @@ void PickSlideViewScene::launch() {
         o.effect = "zoomInOut";
         o.time = 500;
         o.params.values = {{"name", s.title}, {"sys", directoryKindName(s.dir)}};
+        // the same picture at the same level goes on with the game kept of it
+        if (KeptGame(app_).matches(s.title, directoryKindName(s.dir), difficulty_)) o.params.values[kKeptGameParam] = true;
         if (!go("game-initialize", std::move(o))) {
             app_.runtime.indicators().setActivityIndicator(false);
             starting_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/library-keptGame.hpp"
 #include "engine/system/random.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -229,6 +230,7 @@ PickPuzzleScene::PickPuzzleScene(App& app, std::shared_ptr<MenuRunState> run)
 
 PickPuzzleScene::~PickPuzzleScene() {
     if (keyListener_) app_.runtime.listeners().remove(keyListener_);
+    if (screenListener_) app_.runtime.listeners().remove(screenListener_);
 }
 
 void PickPuzzleScene::takeOver(const engine::SceneParams& p) {
@@ -294,6 +296,9 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     config->y = 0.1f * H;
     config->xScale *= 0.8f;
     config->yScale *= 0.8f;
+    // the two buttons keep to their corners of the screen when the window changes shape
+    config->pins = engine::PinLeft | engine::PinTop;
+    info->pins = engine::PinRight | engine::PinBottom;
     header_->insert(config);
     header_->insert(info);
     headerHome_ = header_->y;
@@ -302,6 +307,11 @@ void PickPuzzleScene::create(engine::Group& view, const engine::SceneParams& par
     slideView_ = newSlides();
     view.insert(slideView_);
     for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), int(k) == categoryNumber_);
+    // The screens lie a screen's width apart: a window of another shape spaces them anew, at once.
+    if (!screenListener_)
+        screenListener_ = rt.listeners().addScreenListener(guard([this](const engine::Bounds&) {
+            if (slideView_ && images_ && !leaving_) layOutAgain(categories_, true);
+        }));
 }
 
 CategoryListInput PickPuzzleScene::listInput() const {
@@ -340,6 +350,11 @@ bool PickPuzzleScene::contentChanged() {
     };
     if (std::equal(fresh.begin(), fresh.end(), categories_.begin(), categories_.end(), same)) return false;
     // The piles are laid out anew on the screen the player is on, and fade in as on entry.
+    layOutAgain(std::move(fresh), false);
+    return true;
+}
+
+void PickPuzzleScene::layOutAgain(std::vector<Category> categories, bool atOnce) {
     const int page = slideView_->getImageNumber();
     auto old = slideView_;
     engine::Group* view = old->parent();
@@ -347,12 +362,11 @@ bool PickPuzzleScene::contentChanged() {
     slideView_ = newSlides();
     if (view) view->insert(std::size_t(std::max(0, view->indexOf(old.get()))), slideView_);
     old->removeSelf();
-    categories_ = std::move(fresh);
+    categories_ = std::move(categories);
     piles_.clear();
     labels_.clear();
-    for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), false);
+    for (std::size_t k = 1; k <= categories_.size(); ++k) drawPile(int(k), atOnce);
     if (page > 1) slideView_->goToSlide(page);
-    return true;
 }
 
 engine::GroupPtr PickPuzzleScene::pileOf(int k) const {
@@ -624,6 +638,11 @@ void PickPuzzleScene::didShow(const engine::SceneParams&) {
                                    "ERROR: Unknown error forced the game to re-start. We are working to solve it.",
                                    {"Ok"}, nullptr);
     }
+    // The game an earlier run left unfinished, offered once a run, on top of the rest.
+    if (!run_->keptGameOffered) {
+        run_->keptGameOffered = true;
+        offerKeptGame(app_, owner());
+    }
 }
 
 void PickPuzzleScene::willHide() {
@@ -636,7 +655,8 @@ void PickPuzzleScene::willHide() {
 void PickPuzzleScene::destroy() {
     listening_ = false;
     if (keyListener_) app_.runtime.listeners().remove(keyListener_);
-    keyListener_ = 0;
+    if (screenListener_) app_.runtime.listeners().remove(screenListener_);
+    keyListener_ = screenListener_ = 0;
     if (slideView_) {
         slideView_->removeListeners();
         slideView_->removeSelf();

@@ -67,6 +67,7 @@ bool isBuiltInPictureTitle(const std::string& title);
 // What the menu remembers for the whole run and never stores.
 struct MenuRunState {
     int lastRandomCat = 0;  // position of the category of the last random puzzle
+    bool keptGameOffered = false;  // the unfinished game of an earlier run was offered
     // Shuffled picture order per category position: file name and directory.
     std::map<int, std::vector<std::pair<std::string, DirectoryKind>>> imgRandom;
 };
@@ -109,6 +110,7 @@ private:
     void takeOver(const engine::SceneParams& params);
     CategoryListInput listInput() const;
     SlideViewPtr newSlides();
+    void layOutAgain(std::vector<Category> categories, bool atOnce);
     void drawPile(int k, bool atOnce);
     engine::GroupPtr pileOf(int k) const;
     bool onPileTouch(int k, engine::TouchEvent& e);
@@ -135,7 +137,7 @@ private:
     int categoryNumber_ = 0, currentScreen_ = 0, randomSequenceToUse_ = 0;
     int handedOut_ = 0;  // the pile handed to the scene opened from the menu
     std::string categoryToUseRandomSequence_;
-    std::uint64_t keyListener_ = 0;
+    std::uint64_t keyListener_ = 0, screenListener_ = 0;
     float headerHome_ = 0;
 };
 

@@ -261,6 +261,7 @@ bool Piece::touch(engine::TouchEvent& e) {
         turnQuarter();
     keepInView();
     if (activeSide_) activeSide_->userFinishedMovingPiece(me);
+    game_.pieceLetGo(*this);
     return true;
 }
 
@@ -378,6 +379,20 @@ void Piece::moveToRightPosition() {
         p->flash_->removeSelf();
         p->flash_.reset();
     });
+}
+
+void Piece::placeAtOnce() {
+    engine::Transitions& tr = game_.runtime().transitions();
+    tr.cancel(turn_);
+    tr.cancel(glide_);
+    release();
+    x = targetX();
+    y = targetY();
+    rotation = 0;
+    fastRotation = 0;
+    _correctPos = true;
+    onTouch = nullptr;
+    if (outline_) outline_->alpha = 0;
 }
 
 void Piece::setBorderLight(bool light) {

@@ -307,6 +307,7 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
     bar->x = left;
     bar->y = top;
     bar->name = "titleBar";
+    bar->pins = engine::PinAcross;
     view.insert(bar);
     auto shadow = text(tr("Config_Title"), 28 * s_, config_scene::kBlack, true);
     shadow->setReferencePoint(engine::ReferencePoint::TopLeft);
@@ -331,6 +332,7 @@ void ConfigScene::create(engine::Group& view, const engine::SceneParams& params)
     back_->yScale *= 0.8f;
     back_->x = 0.05f * W_;
     back_->y = bottom - 0.07f * H_;
+    back_->pins = engine::PinLeft | engine::PinBottom;
     view.insert(back_);
 }
 

@@ -75,6 +75,8 @@ void Runtime::fitStage() {
         layer->clip = screen;
         layer->clipsTouches = false;
     }
+    alerts_->setScreen(screen);
+    indicators_->setScreen(screen);
     // What lies behind every scene grows about the screen's centre until it covers the
     // whole target, at its own proportions.
     const Bounds all = v.targetBounds();
@@ -158,8 +160,16 @@ void Runtime::handle(const InputEvent& e) {
         case InputType::Drop: listeners_.dispatchDrop(e.path); break;
         case InputType::Window:
             if (e.window == WindowEventType::Resized && renderer_ && e.width > 0 && e.height > 0) {
+                const Bounds before = renderer_->view().screen;
                 renderer_->resize(e.width, e.height);
                 fitStage();
+                const Bounds after = renderer_->view().screen;
+                if (after.xMin != before.xMin || after.xMax != before.xMax || after.yMin != before.yMin ||
+                    after.yMax != before.yMax) {
+                    // what is pinned to the screen's edges follows them at once, in every scene
+                    followScreenEdges(stage_, before, after);
+                    listeners_.dispatchScreen(after);
+                }
             }
             break;
     }

@@ -1,6 +1,7 @@
 #include "engine/display/display-object.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -230,6 +231,46 @@ void forEachInTree(const ObjectPtr& root, const std::function<void(const ObjectP
         const auto kids = static_cast<const Group&>(*root).children();
         for (const auto& c : kids) forEachInTree(c, fn);
     }
+}
+
+namespace {
+
+// One axis of a pinned object: its position (and size, when it stretches) follows the edges.
+void followAxis(DisplayObject& o, bool low, bool high, float dLow, float dHigh, float parentScale, bool across) {
+    if (!low && !high) return;
+    const float k = parentScale != 0 ? 1 / parentScale : 1;
+    float& pos = across ? o.x : o.y;
+    if (low != high) {
+        pos += (low ? dLow : dHigh) * k;
+        return;
+    }
+    auto* sized = dynamic_cast<SizedObject*>(&o);
+    if (!sized || o.kind() == Kind::Text) {
+        pos += (dLow + dHigh) / 2 * k;
+        return;
+    }
+    const float scale = across ? o.xScale : o.yScale;
+    float& size = across ? sized->width : sized->height;
+    const float anchor = across ? o.anchorX : o.anchorY;
+    size = std::max(0.f, size + (dHigh - dLow) * k / (scale != 0 ? scale : 1));
+    pos += (dLow + anchor * (dHigh - dLow)) * k;
+}
+
+}  // namespace
+
+void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after) {
+    if (!root) return;
+    if (root->pins) {
+        const Affine t = root->parent() ? root->parent()->contentTransform() : Affine{};
+        const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
+        followAxis(*root, root->pins & PinLeft, root->pins & PinRight, after.xMin - before.xMin,
+                   after.xMax - before.xMax, sx, true);
+        followAxis(*root, root->pins & PinTop, root->pins & PinBottom, after.yMin - before.yMin,
+                   after.yMax - before.yMax, sy, false);
+        return;
+    }
+    if (root->kind() == Kind::Group)
+        for (const auto& c : static_cast<const Group&>(*root).children()) followScreenEdges(c, before, after);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Properties are plain fields (x, y, rotation, ...): the tree only ever changes inside
 // a callback of the frame loop (input, timer, transition, listener, network, scene
 // change), so the loop knows a frame needs drawing whenever any of those ran.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,15 @@ enum class ReferencePoint {
 enum class Kind { Group, Image, Rect, RoundedRect, Circle, Line, Text };
 const char* kindName(Kind kind);
 
+// Screen edges an object keeps to when the window changes shape (flags, combined with |).
+// One edge of an axis: the object keeps its distance to that edge. Both edges of an axis: a
+// sized object stretches so that its sides keep their distances to them, a group keeps to
+// the middle between them.
+enum Pin : std::uint8_t {
+    PinLeft = 1, PinRight = 2, PinTop = 4, PinBottom = 8,
+    PinAcross = PinLeft | PinRight, PinDown = PinTop | PinBottom, PinAll = PinAcross | PinDown
+};
+
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     explicit DisplayObject(Kind kind) : kind_(kind) {}
@@ -75,6 +85,7 @@ public:
     bool isVisible = true;
     bool isHitTestable = false;  // receive touches even while invisible
     std::string name;
+    std::uint8_t pins = 0;  // Pin flags: the screen edges it follows (see followScreenEdges)
 
     // Where (x, y) sits on the object's own rectangle, 0..1 on each axis; centre by default.
     // Groups have no size of their own: their origin is always (x, y).
@@ -261,5 +272,10 @@ private:
 
 // Visits the subtree depth-first in draw order (parents before children).
 void forEachInTree(const ObjectPtr& root, const std::function<void(const ObjectPtr&)>& fn);
+
+// The screen (content units) went from `before` to `after`: every pinned object of the
+// subtree follows the edges it is pinned to. The children of a pinned object move with it
+// and are not moved again. Parents are taken to be upright (scaled, not turned).
+void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after);
 
 }  // namespace engine

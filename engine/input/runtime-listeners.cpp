@@ -22,8 +22,19 @@ RuntimeListeners::Id RuntimeListeners::addDropListener(std::function<bool(const 
     return nextId_++;
 }
 
+RuntimeListeners::Id RuntimeListeners::addScreenListener(std::function<void(const Bounds&)> fn) {
+    screens_.emplace(nextId_, std::move(fn));
+    return nextId_++;
+}
+
 bool RuntimeListeners::remove(Id id) {
-    return keys_.erase(id) + system_.erase(id) + lowMemory_.erase(id) + drops_.erase(id) != 0;
+    return keys_.erase(id) + system_.erase(id) + lowMemory_.erase(id) + drops_.erase(id) + screens_.erase(id) != 0;
+}
+
+void RuntimeListeners::dispatchScreen(const Bounds& screen) {
+    const auto snapshot = screens_;
+    for (const auto& [id, fn] : snapshot)
+        if (fn) fn(screen);
 }
 
 bool RuntimeListeners::dispatchKey(const KeyEvent& key) {

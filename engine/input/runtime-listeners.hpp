@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/display/geometry.hpp"
 #include "engine/input/input-queue.hpp"
 
 namespace engine {
@@ -18,6 +19,8 @@ public:
     Id addLowMemoryListener(std::function<void()> fn);
     // A file dropped on the window; the newest listener hears it first.
     Id addDropListener(std::function<bool(const std::string& path)> fn);
+    // The screen (content units) changed shape with the window; it hears the new screen.
+    Id addScreenListener(std::function<void(const Bounds& screen)> fn);
     // Removes a listener of any kind; removing twice is harmless.
     bool remove(Id id);
 
@@ -25,6 +28,7 @@ public:
     void dispatchSystem(SystemEventType type);
     void dispatchLowMemory();
     bool dispatchDrop(const std::string& path);
+    void dispatchScreen(const Bounds& screen);
 
 private:
     Id nextId_ = 1;
@@ -32,6 +36,7 @@ private:
     std::map<Id, std::function<void(SystemEventType)>> system_;
     std::map<Id, std::function<void()>> lowMemory_;
     std::map<Id, std::function<bool(const std::string&)>> drops_;
+    std::map<Id, std::function<void(const Bounds&)>> screens_;
 };
 
 }  // namespace engine

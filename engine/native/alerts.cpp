@@ -49,8 +49,13 @@ GroupPtr Alerts::build(const AlertInfo& info) {
     auto g = std::make_shared<Group>();
     g->name = "alert";
 
-    auto dim = std::make_shared<Rect>(width_, height_);
+    // the whole screen is dimmed, and stays so when the window changes shape
+    const Bounds area = screen_.width() > 0 && screen_.height() > 0 ? screen_ : Bounds{0, 0, width_, height_};
+    auto dim = std::make_shared<Rect>(area.width(), area.height());
     dim->setReferencePoint(ReferencePoint::TopLeft);
+    dim->x = area.xMin;
+    dim->y = area.yMin;
+    dim->pins = PinAll;
     dim->fill = {0, 0, 0, 110};
     dim->name = "alertDim";
     dim->onTouch = [](TouchEvent&) { return true; };  // everything under the alert is blocked

@@ -30,6 +30,8 @@ class Alerts {
 public:
     Alerts(Group& layer, std::shared_ptr<const TextMetrics> metrics, float contentWidth, float contentHeight);
     ~Alerts();
+    // The screen (content units): what blocks and dims the scenes covers all of it.
+    void setScreen(const Bounds& screen) { screen_ = screen; }
     Alerts(const Alerts&) = delete;
     Alerts& operator=(const Alerts&) = delete;
 
@@ -63,6 +65,7 @@ private:
     Group& layer_;
     std::shared_ptr<const TextMetrics> metrics_;
     float width_, height_;
+    Bounds screen_{0, 0, 0, 0};  // none given: the content area
     std::vector<Shown> alerts_;
     int nextId_ = 1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // guards button callbacks

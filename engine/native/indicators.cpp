@@ -21,8 +21,13 @@ void Indicators::setActivityIndicator(bool visible) {
     }
     activity_ = std::make_shared<Group>();
     activity_->name = "activityIndicator";
-    auto sheet = std::make_shared<Rect>(width_, height_);
+    // touches are held back on the whole screen, also when the window changes shape
+    const Bounds area = screen_.width() > 0 && screen_.height() > 0 ? screen_ : Bounds{0, 0, width_, height_};
+    auto sheet = std::make_shared<Rect>(area.width(), area.height());
     sheet->setReferencePoint(ReferencePoint::TopLeft);
+    sheet->x = area.xMin;
+    sheet->y = area.yMin;
+    sheet->pins = PinAll;
     sheet->isVisible = false;
     sheet->isHitTestable = true;
     sheet->onTouch = [](TouchEvent&) { return true; };

@@ -12,6 +12,8 @@ class Indicators {
 public:
     Indicators(Group& layer, const WidgetContext& ctx, float contentWidth, float contentHeight);
     ~Indicators();
+    // The screen (content units): what blocks and dims the scenes covers all of it.
+    void setScreen(const Bounds& screen) { screen_ = screen; }
     Indicators(const Indicators&) = delete;
     Indicators& operator=(const Indicators&) = delete;
 
@@ -26,6 +28,7 @@ private:
     Group& layer_;
     WidgetContext ctx_;
     float width_, height_;
+    Bounds screen_{0, 0, 0, 0};  // none given: the content area
     GroupPtr activity_;
     std::shared_ptr<Spinner> activitySpinner_, busy_;
 };

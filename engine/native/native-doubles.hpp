@@ -52,12 +52,35 @@ private:
     std::vector<Pending> pending_;
 };
 
+// Without `live`, the camera takes its photo blind (capture). With it, the camera has a live
+// view whose frames the test feeds; the shutter keeps the frame on show, as the desktop's.
 class FakeCamera : public Camera, public FakePhotoSource {
 public:
     bool present = true;
+    bool live = false;
+    int liveViewsStarted = 0;
     bool hasCamera() const override { return present; }
     void capture(const PhotoRequest& photo, PhotoCallback callback) override { request(photo, std::move(callback)); }
-    bool pump() override { return deliver(); }
+    bool pump() override;
+
+    bool startLiveView(const PhotoRequest& photo, std::function<void(const CameraFrame&)> frames,
+                       PhotoCallback done) override;
+    void shutter() override;
+    void cancelLiveView() override;
+    bool liveViewOpen() const override { return liveOpen_; }
+    // A frame the camera sees: offered to the live view on the next pump.
+    void feed(CameraFrame frame) { fed_.push_back(std::move(frame)); }
+    // A plain frame of one colour.
+    static CameraFrame frameOf(int width, int height, unsigned char r, unsigned char g, unsigned char b);
+
+private:
+    bool liveOpen_ = false;
+    PhotoRequest liveRequest_;
+    std::function<void(const CameraFrame&)> frames_;
+    PhotoCallback done_;
+    std::vector<CameraFrame> fed_;
+    CameraFrame shown_;
+    std::optional<PhotoResult> ended_;
 };
 
 class FakePhotoLibrary : public PhotoLibrary, public FakePhotoSource {

@@ -34,6 +34,17 @@ std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, f
     return img;
 }
 
+std::shared_ptr<Image> Display::newPixelImage(const std::string& key, float w, float h) {
+    auto img = std::make_shared<Image>();
+    img->path = img->requestedPath = key;
+    img->loaded = true;
+    img->naturalWidth = int(w);
+    img->naturalHeight = int(h);
+    img->width = w;
+    img->height = h;
+    return img;
+}
+
 std::shared_ptr<Image> Display::newImageRect(const std::string& path, float w, float h, float decodeWidth,
                                             float decodeHeight) {
     auto img = std::make_shared<Image>();

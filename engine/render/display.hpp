@@ -36,6 +36,10 @@ public:
     void prefetch(const std::vector<ImageRequest>& images) { renderer_.prefetchImages(images); }
     // Pixel size of an image file (its 1x file), without preparing it for drawing.
     ImageInfo imageSize(const std::string& path) { return renderer_.imageSize(path); }
+    // An image of w x h content units showing the pixels last put under `key`
+    // (Renderer::putPixels). Images notice a change of path, not of pixels: a picture that
+    // changes (a camera's frames) takes turns between two keys.
+    std::shared_ptr<Image> newPixelImage(const std::string& key, float w, float h);
     std::shared_ptr<Text> newText(const std::string& text, const TextStyle& style);
     std::shared_ptr<Rect> newRect(float w, float h, Color fill);
     std::shared_ptr<RoundedRect> newRoundedRect(float w, float h, float radius, Color fill);

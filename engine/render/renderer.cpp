@@ -33,14 +33,9 @@ ViewTransform ViewTransform::refit(int pixelWidth, int pixelHeight) const {
         ViewTransform v = fit(contentWidth, contentHeight, pixelWidth, pixelHeight);
         return v;
     }
-    ViewTransform v = *this;
-    v.pixelWidth = pixelWidth;
-    v.pixelHeight = pixelHeight;
-    v.scale = std::min(float(pixelWidth) / screen.width(), float(pixelHeight) / screen.height());
-    const float cx = (screen.xMin + screen.xMax) / 2, cy = (screen.yMin + screen.yMax) / 2;
-    v.offsetX = float(pixelWidth) / 2 - cx * v.scale;
-    v.offsetY = float(pixelHeight) / 2 - cy * v.scale;
-    return v;
+    // The content area is fitted into the new target as at the start, and the screen is the
+    // whole target again: what is pinned to the screen's edges follows them.
+    return fit(contentWidth, contentHeight, pixelWidth, pixelHeight);
 }
 
 Bounds ViewTransform::targetBounds() const {

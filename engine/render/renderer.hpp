@@ -23,12 +23,12 @@ struct ViewTransform {
     int pixelWidth = 960, pixelHeight = 640;        // the target's pixels
     // Derived by `fit`: pixel = content * scale + offset.
     float scale = 2, offsetX = 0, offsetY = 0;
-    // The screen the game was laid out for, in content units: the whole first target
-    // (the content area and the margins the letterbox gave it). Kept through resizes.
+    // The screen, in content units: the whole target (the content area and the margins the
+    // letterbox gave it).
     Bounds screen{0, 0, 0, 0};
     static ViewTransform fit(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight);
-    // The same screen on a target of another size: kept whole, at its own proportions,
-    // centred (the rest of the target is margin).
+    // The same content area on a target of another size, fitted and centred as at the start;
+    // the screen becomes the whole new target.
     ViewTransform refit(int pixelWidth, int pixelHeight) const;
     // The part of the content plane the whole target shows.
     Bounds targetBounds() const;
@@ -109,6 +109,16 @@ public:
     // Starts decoding pictures on workers before the images that show them are made (a scene
     // built while another shows): an image made later for the same file and size finds them.
     virtual void prefetchImages(const std::vector<ImageRequest>& images) { (void)images; }
+    // Pixels made by the program (a camera's frame), shown by images whose path is `key`
+    // (Display::newPixelImage): RGB, three bytes a pixel, rows `pitch` bytes apart.
+    virtual bool putPixels(const std::string& key, int width, int height, int pitch, const unsigned char* rgb) {
+        (void)key;
+        (void)width;
+        (void)height;
+        (void)pitch;
+        (void)rgb;
+        return false;
+    }
     // The 1x file's size alone: no file is chosen or decoded ahead.
     virtual ImageInfo imageSize(const std::string& path) { return imageInfo(path); }
     // Files already being decoded (started before the renderer existed): their pixels are

@@ -46,6 +46,10 @@ void SdlRenderer::prefetchImages(const std::vector<ImageRequest>& images) {
     for (const ImageRequest& r : images) textures_->info(r.path, view_.scale, r.width, r.height, false, r.whole);
 }
 
+bool SdlRenderer::putPixels(const std::string& key, int width, int height, int pitch, const unsigned char* rgb) {
+    return textures_ && textures_->put(key, width, height, pitch, rgb, frameNumber_);
+}
+
 ImageInfo SdlRenderer::imageSize(const std::string& path) {
     if (!textures_) return {};
     return textures_->info(path, 1, 0, 0, true);

@@ -46,6 +46,7 @@ public:
     ImageInfo imageInfoShown(const std::string& path, float w, float h, bool whole) override;
     void prefetchImages(const std::vector<ImageRequest>& images) override;
     ImageInfo imageSize(const std::string& path) override;
+    bool putPixels(const std::string& key, int width, int height, int pitch, const unsigned char* rgb) override;
     void takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) override;
     std::shared_ptr<const TextMetrics> textMetrics() override;
     int textureCount() const override;

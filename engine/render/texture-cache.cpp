@@ -264,6 +264,37 @@ void TextureCache::decodeAhead(const std::string& path, int eighths) {
     decoding_.emplace(key, std::move(d));
 }
 
+bool TextureCache::put(const std::string& key, int width, int height, int pitch, const unsigned char* rgb,
+                       long long frame) {
+    if (key.empty() || width <= 0 || height <= 0 || !rgb) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgb), width, height, 24, pitch,
+                                                              SDL_PIXELFORMAT_RGB24);
+    if (!surface) return false;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) return false;
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        bytes_ -= it->second.bytes;
+        entries_.erase(it);
+        ++generation_;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    Entry e;
+    e.texture = texture;
+    e.width = width;
+    e.height = height;
+    e.opaque = true;
+    e.bytes = std::size_t(width) * std::size_t(height) * 4;
+    e.lastUsed = std::max(frame, frame_);
+    e.shownDirectly = true;
+    bytes_ += e.bytes;
+    failed_.erase(key);
+    entries_[key] = e;
+    return true;
+}
+
 void TextureCache::clear() {
     dropDecoded(true);
     for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);

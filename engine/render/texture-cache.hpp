@@ -81,6 +81,10 @@ public:
     // pixels, and a group drawn again (a new window size) decodes its file again.
     void trim(long long frame);
     void clear();
+    // Pixels made by the program rather than read from a file (a camera's frame), kept
+    // under `key` as a file's texture is: an image whose path is the key shows them.
+    // RGB, three bytes a pixel, rows `pitch` bytes apart. Replaces what the key held.
+    bool put(const std::string& key, int width, int height, int pitch, const unsigned char* rgb, long long frame);
 
     int count() const { return int(entries_.size()); }
     // Textures alive of one file, at any decode scale.

@@ -5,6 +5,7 @@
 
 #include "app/running-game.hpp"
 #include "tests/app/temp-dir.hpp"
+#include "tests/reliability/game-process.hpp"
 
 namespace tilsora {
 namespace {
@@ -55,6 +56,38 @@ TEST(RunningGame, ALaterStartIsHeardOnlyOnItsOwnDataDirectory) {
     got = takeWhile(listener, answered, [&] { return handOverToRunningGame(other.path, "", 300); });
     EXPECT_FALSE(answered);
     EXPECT_TRUE(got.empty());
+}
+
+// The game in a window (on the dummy video driver); a later start with a picture file hands
+// it over and leaves with success, without a box to click away.
+TEST(RunningGame, ASecondStartHandsItsPictureToTheRunningWindowAndSucceeds) {
+    using testing_support::fileText;
+    using testing_support::GameProcess;
+    TempDir data, work;
+    const auto firstLog = work.path / "first.log", secondLog = work.path / "second.log";
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    const std::vector<std::string> common = {"--data-dir", data.path.string(), "--caches-dir",
+                                             (work.path / "caches").string(), "--album-dir",
+                                             (work.path / "album").string()};
+    GameProcess first(common, firstLog, false, env, false);
+    ASSERT_TRUE(first.started());
+    const std::string picture = (work.path / "photo.jpg").string();
+    std::ofstream(picture) << "not decoded here";
+    // start-up's first line comes once the game holds its lock and listens
+    for (int i = 0; i < 1000 && fileText(firstLog).find("using analytics") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(fileText(firstLog).find("using analytics"), std::string::npos) << fileText(firstLog);
+    std::vector<std::string> second = common;
+    second.push_back(picture);
+    GameProcess later(second, secondLog, false, env, false);
+    const int code = later.wait();
+    EXPECT_EQ(code, 0) << fileText(secondLog);
+    for (int i = 0; i < 300 && fileText(firstLog).find("came to this window") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(fileText(firstLog).find("a later start came to this window with " + picture), std::string::npos)
+        << fileText(firstLog);
+    first.kill(SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << fileText(firstLog);
 }
 
 }  // namespace

@@ -618,3 +618,70 @@ TEST(CreateScene, AThinPhotoIsRefusedUnlessItsPiecesCanBePlayed) {
         SDL_FreeSurface(stored);
     }
 }
+
+// A camera with a live view shows what it sees, frame after frame, with a shutter and a
+// cancel button and no spinner; the shutter keeps the frame on show, which becomes the photo.
+// Cancel (or the back key) closes the camera and the scene is choosing again.
+TEST(CreateScene, TheLiveViewShowsTheFramesAndTheShutterKeepsTheOneOnShow) {
+    CreateRig rig;
+    rig.camera->live = true;
+    CreateScene* scene = rig.open();
+    auto& rt = rig.app->runtime;
+    // the colour the screen shows in the middle of the live frame
+    auto shown = [&] {
+        const fs::path shot = rig.fixtures / "live.png";
+        EXPECT_TRUE(rig.harness->screenshot(shot.string()));
+        SDL_Surface* s = IMG_Load(shot.string().c_str());
+        EXPECT_NE(s, nullptr);
+        if (!s) return Colour{};
+        const engine::Bounds b = rig.harness->find("liveFrame")->contentBounds();
+        const float k = float(s->w) / kW;
+        const Colour c = pixelAt(s, int((b.xMin + b.xMax) / 2 * k), int((b.yMin + b.yMax) / 2 * k));
+        SDL_FreeSurface(s);
+        return c;
+    };
+    for (const char* how : {"cancel", "back", "shutter"}) {
+        SCOPED_TRACE(how);
+        rig.harness->tap(0.3f * kW, 0.5f * kH);  // the camera tile
+        rig.harness->advance(50);
+        ASSERT_NE(scene->liveView(), nullptr);
+        EXPECT_EQ(scene->state(), CreateScene::State::SourceOpen);
+        EXPECT_FALSE(rt.indicators().spinnerVisible());
+        ASSERT_NE(rig.harness->find("liveShutter"), nullptr);
+        ASSERT_NE(rig.harness->find("liveCancel"), nullptr);
+
+        rig.camera->feed(engine::FakeCamera::frameOf(320, 180, 220, 30, 30));
+        rig.harness->advance(20);
+        ASSERT_NE(rig.harness->find("liveFrame"), nullptr);
+        EXPECT_TRUE(isRed(shown()));
+        rig.camera->feed(engine::FakeCamera::frameOf(320, 180, 30, 30, 220));
+        rig.harness->advance(20);
+        EXPECT_TRUE(isBlue(shown()));  // the newest frame replaces the one before
+        EXPECT_EQ(scene->liveView()->framesShown(), 2);
+
+        if (std::string(how) == "shutter") {
+            scene->liveView()->shutter();
+            rig.camera->feed(engine::FakeCamera::frameOf(320, 180, 220, 30, 30));  // after the shutter
+            EXPECT_TRUE(isBlue(shown()));  // the frame on show stays
+            rig.harness->advance(50);
+            EXPECT_EQ(scene->state(), CreateScene::State::PhotoShown);
+            EXPECT_EQ(rig.harness->find("liveView"), nullptr);
+            // the photo is the frame that was on show
+            SDL_Surface* photo = IMG_Load(scene->photoFile().c_str());
+            ASSERT_NE(photo, nullptr);
+            EXPECT_EQ(photo->w, 320);
+            EXPECT_TRUE(isBlue(pixelAt(photo, 160, 90)));
+            SDL_FreeSurface(photo);
+            EXPECT_NE(rig.harness->find("photo"), nullptr);
+            break;
+        }
+        if (std::string(how) == "cancel") rig.tapButton("liveCancel");
+        else rig.harness->key("back");
+        rig.harness->advance(50);
+        EXPECT_EQ(scene->liveView(), nullptr);
+        EXPECT_EQ(rig.harness->find("liveView"), nullptr);
+        EXPECT_FALSE(rig.camera->liveViewOpen());
+        EXPECT_EQ(scene->state(), CreateScene::State::Choosing);
+        EXPECT_TRUE(scene->cameraTile()->isEffectivelyVisible());
+    }
+}

@@ -1,7 +1,9 @@
-// A window resized to other proportions than the screen it was laid out for: the screen
-// stays whole, at its own proportions and centred; the background covers the margins and
-// nothing of the scenes shows in them, in whole frames and in frames drawn in parts; the
-// margins take no touches. F11 switches a real window to full screen.
+// A window resized to other proportions than the screen it was laid out for: the content
+// area is fitted and centred as at the start and the screen becomes the whole window; what is
+// pinned to the screen's edges follows them at once (a bar across, a button at a side, a
+// shade over all of it), the rest keeps its place in the content area; frames drawn in parts
+// show what frames drawn whole show, and touches reach the scene anywhere in the window.
+// F11 switches a real window to full screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,13 +17,13 @@ using namespace render_test;
 
 namespace {
 
-constexpr Color kWood{200, 120, 60, 255}, kBar{0, 200, 0, 255}, kAbove{220, 0, 0, 255};
+constexpr Color kWood{200, 120, 60, 255}, kBar{0, 200, 0, 255}, kButton{220, 0, 0, 255}, kBlue{0, 0, 220, 255};
 
 bool near(Rgba c, Color want) { return std::abs(c.r - want.r) < 8 && std::abs(c.g - want.g) < 8 && std::abs(c.b - want.b) < 8; }
 
-// A 200 x 100 screen drawn at 400 x 200: a background of the screen's size, a bar across the
-// scenes layer reaching far past both side edges, a square, and a block above the top edge
-// (as tray pieces scrolled off the screen lie).
+// A 200 x 100 content area drawn at 400 x 200: a background of the screen's size pinned all
+// round, a bar across the screen pinned to both sides, a button 10 units from the right edge
+// pinned to it, and a square in the content area that is pinned to nothing.
 struct ResizeRig {
     Harness h{[] {
         HarnessOptions o;
@@ -31,30 +33,35 @@ struct ResizeRig {
         o.pixelHeight = 200;
         return o;
     }()};
-    std::shared_ptr<Rect> bar, square, above;
+    std::shared_ptr<Rect> wood, bar, button, square;
     int barTouches = 0;
+    std::vector<Bounds> heard;
     ResizeRig() {
         Display& d = *h.runtime().display();
-        auto wood = d.newRect(200, 100, kWood);
+        wood = d.newRect(200, 100, kWood);
         wood->x = 100;
         wood->y = 50;
+        wood->pins = PinAll;
         h.runtime().background().insert(wood);
-        bar = d.newRect(600, 10, kBar);
+        bar = d.newRect(200, 10, kBar);
         bar->x = 100;
-        bar->y = 50;
+        bar->y = 10;
+        bar->pins = PinAcross;
         bar->onTouch = [this](TouchEvent& e) {
             if (e.phase == TouchPhase::Began) ++barTouches;
             return true;
         };
-        square = d.newRect(20, 20, kBar);
+        button = d.newRect(10, 10, kButton);
+        button->x = 185;
+        button->y = 80;
+        button->pins = PinRight | PinBottom;
+        square = d.newRect(20, 20, kBlue);
         square->x = 100;
-        square->y = 80;
-        above = d.newRect(40, 30, kAbove);
-        above->x = 100;
-        above->y = -20;
-        for (auto o : {std::static_pointer_cast<DisplayObject>(bar), std::static_pointer_cast<DisplayObject>(square),
-                       std::static_pointer_cast<DisplayObject>(above)})
+        square->y = 60;
+        for (auto o : {std::static_pointer_cast<DisplayObject>(bar), std::static_pointer_cast<DisplayObject>(button),
+                       std::static_pointer_cast<DisplayObject>(square)})
             h.runtime().scenesLayer().insert(o);
+        h.runtime().listeners().addScreenListener([this](const Bounds& s) { heard.push_back(s); });
         h.step();
     }
     void resize(int w, int hgt) {
@@ -69,15 +76,10 @@ struct ResizeRig {
 
 }  // namespace
 
-TEST(WindowResize, ScreenStaysWholeCentredAndTheMarginsShowOnlyTheBackground) {
+TEST(WindowResize, TheScreenBecomesTheWholeWindowAndPinnedObjectsFollowItsEdges) {
     struct Case {
         int w, h;
-        int screenX0, screenY0, screenX1, screenY1;  // where the screen lies, in pixels
-    } cases[] = {
-        {800, 200, 200, 0, 600, 200},  // wider: margins left and right
-        {400, 400, 0, 100, 400, 300},  // taller: margins above and below
-        {300, 300, 0, 75, 300, 225},   // smaller and squarer
-    };
+    } cases[] = {{800, 200}, {400, 400}, {300, 300}, {600, 240}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ResizeRig rig;
@@ -85,45 +87,51 @@ TEST(WindowResize, ScreenStaysWholeCentredAndTheMarginsShowOnlyTheBackground) {
         const ViewTransform& v = rig.h.runtime().renderer()->view();
         ASSERT_EQ(v.pixelWidth, c.w);
         ASSERT_EQ(v.pixelHeight, c.h);
-        const Pixels p = rig.whole();
-        const float s = float(c.screenX1 - c.screenX0) / 200;
+        const float s = std::min(float(c.w) / 200, float(c.h) / 100);
         EXPECT_NEAR(v.scale, s, 1e-4);
-        // the square keeps its proportions
-        const int sx = c.screenX0 + int(100 * s), sy = c.screenY0 + int(80 * s);
-        int across = 0, down = 0;
-        for (int x = 0; x < c.w; ++x) across += near(p.at(x, sy), kBar) ? 1 : 0;
-        for (int y = c.screenY0 + int(60 * s); y < c.screenY1; ++y) down += near(p.at(sx, y), kBar) ? 1 : 0;
-        EXPECT_NEAR(across, 20 * s, 2);
-        EXPECT_NEAR(down, 20 * s, 2);
-        // inside the screen the bar spans it; outside, every pixel is the background
-        const int barY = c.screenY0 + int(50 * s);
-        EXPECT_TRUE(near(p.at(c.screenX0 + 1, barY), kBar));
-        EXPECT_TRUE(near(p.at(c.screenX1 - 2, barY), kBar));
-        int wrong = 0;
+        const Bounds screen = v.screen;
+        EXPECT_NEAR(screen.xMin, -(float(c.w) / s - 200) / 2, 1e-3);
+        EXPECT_NEAR(screen.xMax, 200 + (float(c.w) / s - 200) / 2, 1e-3);
+        EXPECT_NEAR(screen.yMin, -(float(c.h) / s - 100) / 2, 1e-3);
+        ASSERT_EQ(rig.heard.size(), 1u);
+        EXPECT_EQ(rig.heard[0].xMin, screen.xMin);
+        EXPECT_EQ(rig.heard[0].yMax, screen.yMax);
+
+        // the bar spans the window edge to edge, the button keeps 10 units to the right edge,
+        // the square keeps its place and its proportions in the content area
+        const Bounds bar = rig.bar->contentBounds(), button = rig.button->contentBounds();
+        EXPECT_NEAR(bar.xMin, screen.xMin, 1e-3);
+        EXPECT_NEAR(bar.xMax, screen.xMax, 1e-3);
+        EXPECT_NEAR(screen.xMax - button.xMax, 10, 1e-3);
+        EXPECT_NEAR(screen.yMax - button.yMax, 15, 1e-3);
+        EXPECT_FLOAT_EQ(rig.square->x, 100);
+        const Pixels p = rig.whole();
+        const int barY = int((10 - screen.yMin) * s);
+        EXPECT_TRUE(near(p.at(1, barY), kBar));
+        EXPECT_TRUE(near(p.at(c.w - 2, barY), kBar));
+        int wood = 0, blue = 0;
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
-                const bool inside = x >= c.screenX0 && x < c.screenX1 && y >= c.screenY0 && y < c.screenY1;
-                if (!inside && !near(p.at(x, y), kWood)) ++wrong;
+                wood += near(p.at(x, y), kWood) ? 1 : 0;
+                blue += near(p.at(x, y), kBlue) ? 1 : 0;
             }
-        EXPECT_EQ(wrong, 0) << "pixels outside the screen that are not the background";
+        EXPECT_NEAR(blue, 400 * s * s, 8 * s + 4);
+        // every pixel that is not the bar, the button or the square is the background
+        EXPECT_NEAR(wood, c.w * c.h - (bar.width() * 10 + 100 + 400) * s * s, 40 * s + 40);
 
         // a frame drawn in parts shows the same as one drawn whole
         const Pixels before = read(*rig.h.runtime().renderer());
-        rig.bar->y = 30;
-        rig.above->y = -10;  // reaching a little into the screen now
+        rig.square->y = 40;
         rig.h.runtime().markDirty();
         rig.h.step();
         const Pixels parts = read(*rig.h.runtime().renderer());
         EXPECT_GT(differing(parts, before), 0);
         EXPECT_EQ(differing(parts, rig.whole()), 0);
 
-        // the margins hold nothing to touch: the bar is there but cut off
-        if (c.screenX0 > 0) {
-            rig.h.tap((float(c.screenX0) / 2 - v.offsetX) / v.scale, 30);
-            EXPECT_EQ(rig.barTouches, 0);
-        }
-        rig.h.tap(100, 30);
-        EXPECT_EQ(rig.barTouches, 1);
+        // the bar takes touches out to the window's edges
+        rig.h.tap(screen.xMin + 1, 10);
+        rig.h.tap(screen.xMax - 1, 10);
+        EXPECT_EQ(rig.barTouches, 2);
     }
 }
 
