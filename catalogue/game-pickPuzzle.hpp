@@ -112,6 +112,8 @@ private:
     SlideViewPtr newSlides();
     void layOutAgain(std::vector<Category> categories, bool atOnce);
     void drawPile(int k, bool atOnce);
+    // A card's word, drawn in the player's language over the lower part of its picture.
+    void addCardCaption(engine::Group& pile, const char* key, engine::Vec2 at, float w, float h, bool onPaper = false);
     engine::GroupPtr pileOf(int k) const;
     bool onPileTouch(int k, engine::TouchEvent& e);
     void tapped(int k);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr engine::Color kScrollFill{0, 0, 0, 2};  // practically invisible, yet it takes touches
 constexpr int kSwapsPerPiece = 20;
+constexpr float kTrayInset = 2;  // units kept between a tray piece and the tray's sides
 
 }  // namespace
 
@@ -88,6 +89,9 @@ void SideMenu::measureReach(const std::vector<PiecePtr>& list) {
         const engine::Vec2 c = p->localToContent(0, 0);
         reach_ = std::max({reach_, b.xMax - c.x, c.x - b.xMin, b.yMax - c.y, c.y - b.yMin});
     }
+    // A piece wider than the tray is shown smaller while it lies there, so that no piece of
+    // the column reaches over the board's frame or the clock's row left of the tray.
+    scale_ = reach_ > 0 ? std::clamp((width_ / 2 - kTrayInset) / reach_, 0.1f, 1.0f) : 1.0f;
 }
 
 void SideMenu::restorePieces(const std::vector<PiecePtr>& all, const std::vector<PiecePtr>& column, float firstY,
@@ -101,6 +105,7 @@ void SideMenu::restorePieces(const std::vector<PiecePtr>& all, const std::vector
         p->setActiveSide(this);
         p->x = x;
         p->y = firstY + float(k) * step_;
+        p->xScale = p->yScale = scale_;
         column_->insert(p);
     }
     randPieces = all;
@@ -158,6 +163,7 @@ void SideMenu::removePiece(const PiecePtr& piece) {
         column_->remove(piece.get());
     }
     piece->setActiveSide(nullptr);
+    setPieceScale(piece, 1);  // full size again on the board
     if (dragged_ == piece) dragged_.reset();
     if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
 }
@@ -233,7 +239,7 @@ float SideMenu::lineX() const {
     // be cut by the tray's right edge, but always right of its left edge (a piece let go on
     // the line stays in the tray).
     const float centre = left_ + width_ / 2;
-    const float fits = left_ + width_ - reach_;
+    const float fits = left_ + width_ - reach_ * scale_;
     return std::max(std::min(centre, fits), left_ + 1);
 }
 
@@ -244,8 +250,19 @@ void SideMenu::glide(const PiecePtr& piece, float x, float y) {
     engine::TransitionParams params;
     params.x = x;
     params.y = y;
+    params.xScale = scale_;
+    params.yScale = scale_;
     params.time = kGlideMs;
     slot = tr.to(piece, std::move(params));
+}
+
+void SideMenu::setPieceScale(const PiecePtr& piece, float scale) {
+    if (piece->xScale == scale && piece->yScale == scale) return;
+    if (auto g = glides_.find(piece.get()); g != glides_.end()) {
+        game_.runtime().transitions().cancel(g->second);
+        glides_.erase(g);
+    }
+    piece->xScale = piece->yScale = scale;
 }
 
 void SideMenu::scrollTo(float target) {
@@ -269,6 +286,7 @@ void SideMenu::userStartedMovingPiece(const PiecePtr& piece) {
 void SideMenu::userIsMovingPiece(const PiecePtr& piece) {
     piece->updatePieceMovingPosition();
     if (piece->x > left_) {
+        setPieceScale(piece, scale_);
         if (respaceRequested_) {
             respace(piece);
             respaceRequested_ = false;
@@ -279,6 +297,7 @@ void SideMenu::userIsMovingPiece(const PiecePtr& piece) {
         stopScroll();
         column_->y += dy;
     } else {
+        setPieceScale(piece, 1);  // over the board a piece shows its real size
         respaceRequested_ = true;  // once it comes back over the tray
     }
 }

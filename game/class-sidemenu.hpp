@@ -69,6 +69,9 @@ public:
     float step() const { return step_; }
     // x of the column's line, where the pieces of the tray rest.
     float lineX() const;
+    // The scale pieces are shown at while they lie in the tray: below 1 when the widest piece
+    // would otherwise reach out of the tray, over the board's frame and the top row.
+    float pieceScale() const { return scale_; }
     // The column's vertical offset (the scroll position).
     float offset() const { return column_->y; }
     const engine::GroupPtr& column() const { return column_; }
@@ -83,12 +86,15 @@ private:
     void respaceFrom(float y0);
     void bounce();
     void glide(const PiecePtr& piece, float x, float y);
+    // Shows a piece at the given scale at once, cancelling a glide's change of scale.
+    void setPieceScale(const PiecePtr& piece, float scale);
     void scrollTo(float offset);
     void stopScroll();
 
     PuzzleGame& game_;
     float left_ = 0, height_ = 0, width_ = 0, margin_ = 0, step_ = 0;
-    float reach_ = 0;  // of the widest piece from its centre
+    float reach_ = 0;  // of the widest piece from its centre, at full size
+    float scale_ = 1;  // of the pieces while in the tray
     std::shared_ptr<engine::Rect> scrollArea_;
     engine::GroupPtr column_;
     PiecePtr dragged_;

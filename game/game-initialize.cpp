@@ -146,6 +146,9 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     logEvent("difficulty", {{"diff", diff_}, {"maximo", store.get("settings", "currentDifficultyLevel")}});
     puzzleXpieces_ = level_->puzzleXpieces;
     puzzleYpieces_ = level_->puzzleYpieces;
+    // A picture shown upright rather than lying as stored is cut across the other way, so
+    // its pieces have the shapes the level gives a picture lying flat, only turned.
+    if (turn_.upright) std::swap(puzzleXpieces_, puzzleYpieces_);
 
     // 6. A custom picture turned a quarter is laid out vertically where the screen turns.
     vertical_ = turn_.vertical;
