@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
 #include "game/game-endscore.hpp"
 #include "game/puzzle-game.hpp"
@@ -113,17 +114,18 @@ TEST(ResizedWindow, EveryScenesEdgesFollowTheNewScreenAtOnce) {
 // area: the about scene's scrolling area stays the whole screen (its last line can still be
 // scrolled into sight, its picture stays in the middle) and its back button keeps to its
 // corner; the end sheet keeps to the screen's right and bottom edges, its top below the
-// finished game's clock, and what it holds keeps its distance to the right edge.
-TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
+// finished game's clock, and what it holds keeps its distance to the right edge; the bundle
+// scene's bar stays along the screen's top edge with its title, its back button in its corner.
+TEST(ResizedWindow, TheAboutListTheEndSheetAndTheBundleBarFollowTheScreenWhileOnShow) {
     using Check = std::function<void(ResizedRig&, const engine::Bounds& before, const engine::Bounds& after)>;
-    // how far an object lies from the screen's right, bottom and left edges
+    // how far an object lies from the screen's right, bottom, left and top edges
     const auto gaps = [](const engine::Bounds& b, const engine::Bounds& s) {
-        return std::array<float, 3>{s.xMax - b.xMax, s.yMax - b.yMax, b.xMin - s.xMin};
+        return std::array<float, 4>{s.xMax - b.xMax, s.yMax - b.yMax, b.xMin - s.xMin, b.yMin - s.yMin};
     };
     // an object whose distances to some of the screen's edges stay as they were
     struct Kept {
         const char* name;
-        bool right, bottom, left;
+        bool right, bottom, left, top;
     };
     struct Case {
         const char* scene;
@@ -134,7 +136,7 @@ TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
     const Case cases[] = {
         {"about",
          [](ResizedRig& rig) { rig.go(kAboutSceneName); },
-         {{"backButton", false, true, true}},
+         {{"backButton", false, true, true, false}},
          [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
              auto* about = dynamic_cast<AboutScene*>(rig.scenes().find(kAboutSceneName));
              ASSERT_NE(about, nullptr);
@@ -173,10 +175,10 @@ TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
              rig.until([&] { return rig.scenes().overlay() != nullptr; }, 3000);
              rig.harness->advance(3000);
          },
-         {{"endSave", true, false, false},
-          {"endForward", true, false, false},
-          {"endStars", true, false, false},
-          {"scoreLines", true, false, false}},
+         {{"endSave", true, false, false, false},
+          {"endForward", true, false, false, false},
+          {"endStars", true, false, false, false},
+          {"scoreLines", true, false, false, false}},
          [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
              auto* end = dynamic_cast<EndScoreScene*>(rig.scenes().overlay());
              ASSERT_NE(end, nullptr);
@@ -188,6 +190,18 @@ TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
              EXPECT_GT(sheet.yMin, game->objTimer()->contentBounds().yMax);  // the clock stays in sight
              EXPECT_LT(sheet.yMin, game->objTimer()->contentBounds().yMax + 20);
          }},
+        {"bundle",
+         [](ResizedRig& rig) {
+             engine::SceneOptions o;
+             o.params.values = {{"imageCategory", "Nature"}};
+             rig.scenes().gotoScene(kDownloadBundleSceneName, o);
+             rig.harness->advance(800);
+         },
+         {{"backButton", false, true, true, false}, {"title", false, false, true, true}},
+         [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
+             rig.spans("topBar");
+             EXPECT_NEAR(rig.boundsOf("topBar").yMin, s.yMin, 0.5f);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -196,7 +210,7 @@ TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
         for (const auto& [w, h] : {std::pair{1600, 900}, std::pair{1000, 800}, std::pair{1000, 600}}) {
             SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
             const engine::Bounds before = rig.screen();
-            std::vector<std::array<float, 3>> was;
+            std::vector<std::array<float, 4>> was;
             for (const Kept& k : c.kept) was.push_back(gaps(rig.boundsOf(k.name), before));
             rig.resize(w, h);
             const engine::Bounds after = rig.screen();
@@ -212,6 +226,9 @@ TEST(ResizedWindow, TheAboutListAndTheEndSheetFollowTheScreenWhileOnShow) {
                 }
                 if (k.left) {
                     EXPECT_NEAR(now[2], was[i][2], 0.5f) << k.name << " to the left edge";
+                }
+                if (k.top) {
+                    EXPECT_NEAR(now[3], was[i][3], 0.5f) << k.name << " to the top edge";
                 }
             }
             c.check(rig, before, after);
