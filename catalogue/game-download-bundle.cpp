@@ -274,14 +274,14 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     // Why the button came back, when a download could not be made.
     engine::TextStyle failStyle;
     failStyle.bold = true;
-    failStyle.size = 0.85f * u;
+    failStyle.size = 0.8f * u;
     failStyle.wrapWidth = 0.34f * W;
     failStyle.align = engine::TextAlign::Center;
     failStyle.color = {255, 235, 200, 255};
     auto failed = display->newText(app_.translator->getString("Download_failed"), failStyle);
     failed->anchorY = 0;
     failed->x = downloadButton_->x;
-    failed->y = 0.73f * H + 0.1f * H + 0.05f * H + 0.5f * u;
+    failed->y = 0.73f * H + 0.1f * H + 0.02f * H;  // just under the button's bottom edge
     failed->isVisible = false;
     failed->name = "downloadFailed";
     view.insert(failed);

@@ -201,6 +201,9 @@ void CreateScene::willShow(const engine::SceneParams& params) {
             const OnScreen top = onScreen(*camera);
             originalX_ = top.centre.x;
             originalY_ = top.centre.y;
+            const OnScreen side = onScreen(*album);
+            albumOriginX_ = side.centre.x;
+            albumOriginY_ = side.centre.y;
             for (auto& [image, tile] : {std::pair{album, &albumTile_}, std::pair{camera, &cameraTile_}}) {
                 const OnScreen s = onScreen(*image);
                 auto whole = rt.display()->newImage(image->requestedPath.empty() ? image->path : image->requestedPath);
@@ -316,14 +319,19 @@ void CreateScene::hideMessage() {
 void CreateScene::showMessage(const char* key) {
     if (!message_) return;
     message_->setText(text(key));
+    message_->y = 0.8f * H;
     message_->isVisible = true;
 }
 
 void CreateScene::showMissingSource(bool camera) {
     showMessage("Create_CameraNotFound");
     // where the window takes dropped files, that is the other way to bring a picture
-    if (!camera && message_ && app_.system->takesDroppedFiles())
+    if (!camera && message_ && app_.system->takesDroppedFiles()) {
+        const float oneLine = message_->height;
         message_->setText(text("Create_CameraNotFound") + "\n" + text("Create_DropHint"));
+        // its first line where a one-line message stands, clear of the tiles' labels above
+        message_->y = 0.8f * H + 0.5f * (message_->height - oneLine);
+    }
 }
 
 std::string CreateScene::nextPhotoFile() {
@@ -612,13 +620,12 @@ void CreateScene::flyBackToMenu() {
     engine::Runtime& rt = app_.runtime;
     engine::Transitions& tr = rt.transitions();
     state_ = State::Leaving;
-    // The menu's pile set 2 around the top picture, with this tile's side-by-side places,
-    // at the menu's thumbnail size.
+    // Back to the places the cards came from, side by side in the menu's tile, at the size
+    // the menu shows them.
     QaltImage images(rt.display(), QaltFs::forApp(app_), W, H, [this] { return app_.system->epochSeconds(); });
     images.New(H, W, 0, 0.2f * H, 0.2f * W, 0.6f * H, 0.6f * W);
-    const auto pile = images.CreateRandomPositions(originalX_, originalY_, 2);
-    const float cameraX = pile[0].x, cameraY = pile[0].y;
-    const float albumX = pile[0].x / 0.8f * 1.2f, albumY = pile[1].y;
+    const float cameraX = originalX_, cameraY = originalY_;
+    const float albumX = albumOriginX_, albumY = albumOriginY_;
     cameraTile_->onTouch = nullptr;
     albumTile_->onTouch = nullptr;
     message_->isVisible = false;
@@ -629,8 +636,8 @@ void CreateScene::flyBackToMenu() {
         leaveToMenu();
     };
     auto fly = [&](const std::shared_ptr<engine::Image>& tile, float x, float y) {
-        const float k = images.GetScaleFactor(float(tile->naturalWidth), float(tile->naturalHeight), 0,
-                                              QaltImage::Box::Thumbnail).first;
+        const float k = kCreateCardShare * images.GetScaleFactor(float(tile->naturalWidth), float(tile->naturalHeight), 0,
+                                                                 QaltImage::Box::Thumbnail).first;
         tr.cancelAll(tile.get());
         engine::TransitionParams to;
         to.x = x;

@@ -96,6 +96,7 @@ private:
     std::string pileName_;
     double categoryNumber_ = 0;
     float originalX_ = 0, originalY_ = 0;
+    float albumOriginX_ = 0, albumOriginY_ = 0;  // where the album card lay in the menu
     std::shared_ptr<engine::Group> tiles_, labels_, header_, headerBar_, imageButtons_;
     std::shared_ptr<engine::Image> cameraTile_, albumTile_, photo_;
     std::shared_ptr<engine::Rect> photoBorder_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/library-keptGame.hpp"
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle.hpp"
@@ -551,6 +552,8 @@ void PickSlideViewScene::launch() {
         o.effect = "zoomInOut";
         o.time = 500;
         o.params.values = {{"name", s.title}, {"sys", directoryKindName(s.dir)}};
+        // the same picture at the same level goes on with the game kept of it
+        if (KeptGame(app_).matches(s.title, directoryKindName(s.dir), difficulty_)) o.params.values[kKeptGameParam] = true;
         if (!go("game-initialize", std::move(o))) {
             app_.runtime.indicators().setActivityIndicator(false);
             starting_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/library-keptGame.hpp"
 #include "engine/system/random.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -384,7 +385,6 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
     if (!display || k < 1 || std::size_t(k) > categories_.size() || !slideView_) return;
     const Category& c = categories_[std::size_t(k - 1)];
     const float W = app_.runtime.contentWidth(), H = app_.runtime.contentHeight();
-    const float s = images_->pileScale();
     const int set = c.name == categoryToUseRandomSequence_ ? randomSequenceToUse_ : 0;
     const auto positions = images_->CreateRandomPositions(c.x, c.y, set);
     auto pile = display->newGroup();
@@ -412,12 +412,18 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
             const json turn = app_.settings->get("customRotation", file.substr(0, file.size() - 4) + "_rotation");
             if (turn.is_number()) rotation = turn.get<float>();
         }
-        const auto [f, fy] = images_->GetScaleFactor(w, h, rotation, QaltImage::Box::Thumbnail);
+        auto [f, fy] = images_->GetScaleFactor(w, h, rotation, QaltImage::Box::Thumbnail);
         (void)fy;
+        if (c.isCreateOwnPuzzle) f *= kCreateCardShare;
         // Drawn at the size it is shown, so no more pixels than the screen shows are decoded.
         const float sw = std::max(1.f, std::round(w * f)), sh = std::max(1.f, std::round(h * f));
         engine::Vec2 at = positions[std::size_t(i - 1)];
-        if (c.isCreateOwnPuzzle) at = i == 1 ? engine::Vec2{0.8f * c.x, c.y} : engine::Vec2{1.2f * c.x, c.y - 15 * s};
+        if (c.isCreateOwnPuzzle) {
+            // side by side, neither card over the other
+            const CreateCardPlaces places = createCardPlaces(c.x, c.y, sw);
+            at = i == 1 ? places.camera : places.album;
+            at.y += 0.5f * (sh / kCreateCardShare - sh);  // level with the bottoms of the other piles
+        }
         if (outlined) {
             auto outline = display->newRect(sw + 2, sh + 2, {255, 255, 255, 255});
             outline->name = "outline";
@@ -432,6 +438,8 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
         img->y = at.y;
         img->rotation = rotation;
         pile->insert(img);
+        if (c.isCreateOwnPuzzle && i <= 2) addCardCaption(*pile, i == 1 ? "Create_CameraCard" : "Create_AlbumCard", at, sw, sh);
+        if (c.isPlaceholder && i == 1) addCardCaption(*pile, "Cat_YourPhotoHere", at, sw, sh, true);
         if (i == 1) {
             topPos = at;
             const float r = std::fabs(std::fmod(rotation, 180.f));
@@ -457,11 +465,44 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
     auto text = display->newText(caption, st);
     text->name = "label:" + c.name;
     text->setReferencePoint(engine::ReferencePoint::TopCenter);
-    text->x = c.isCreateOwnPuzzle ? topPos.x * 1.25f : topPos.x;
+    text->x = c.isCreateOwnPuzzle ? c.x : topPos.x;
     text->y = topPos.y + topHalfHeight + 5;
     (void)W;
     slideView_->addImageToGroup(text, c.name, c.screen, effect);
     labels_[k] = text;
+}
+
+void PickPuzzleScene::addCardCaption(engine::Group& pile, const char* key, engine::Vec2 at, float w, float h,
+                                     bool onPaper) {
+    engine::Display* display = app_.runtime.display();
+    if (!display) return;
+    const std::string caption = app_.translator ? app_.translator->getString(key) : std::string(key);
+    // In the card's lower part, below its picture: the camera's and album's words on their
+    // coloured cards, white with a shadow; the sample's invitation dark on its paper.
+    engine::TextStyle st;
+    st.bold = true;
+    st.size = (onPaper ? 0.075f : 0.17f) * h;
+    st.color = onPaper ? engine::Color{90, 64, 51, 255} : engine::Color{255, 255, 255, 255};
+    auto text = display->newText(caption, st);
+    const float room = 0.9f * w;
+    if (text->width > room && text->width > 0) {
+        st.size *= room / text->width;  // a long word is drawn smaller rather than past the card
+        text->setStyle(st);
+    }
+    const float y = at.y + (onPaper ? 0.40f : 0.33f) * h;
+    if (!onPaper) {
+        engine::TextStyle shade = st;
+        shade.color = {0, 0, 0, 100};
+        auto shadow = display->newText(caption, shade);
+        shadow->name = std::string("shadow:") + key;
+        shadow->x = at.x + 1;
+        shadow->y = y + 1;
+        pile.insert(shadow);
+    }
+    text->name = std::string("caption:") + key;
+    text->x = at.x;
+    text->y = y;
+    pile.insert(text);
 }
 
 bool PickPuzzleScene::onPileTouch(int k, engine::TouchEvent& e) {
@@ -636,6 +677,11 @@ void PickPuzzleScene::didShow(const engine::SceneParams&) {
         app_.runtime.alerts().show(app_.globals.gameName,
                                    "ERROR: Unknown error forced the game to re-start. We are working to solve it.",
                                    {"Ok"}, nullptr);
+    }
+    // The game an earlier run left unfinished, offered once a run, on top of the rest.
+    if (!run_->keptGameOffered) {
+        run_->keptGameOffered = true;
+        offerKeptGame(app_, owner());
     }
 }
 

@@ -67,6 +67,7 @@ bool isBuiltInPictureTitle(const std::string& title);
 // What the menu remembers for the whole run and never stores.
 struct MenuRunState {
     int lastRandomCat = 0;  // position of the category of the last random puzzle
+    bool keptGameOffered = false;  // the unfinished game of an earlier run was offered
     // Shuffled picture order per category position: file name and directory.
     std::map<int, std::vector<std::pair<std::string, DirectoryKind>>> imgRandom;
 };
@@ -111,6 +112,8 @@ private:
     SlideViewPtr newSlides();
     void layOutAgain(std::vector<Category> categories, bool atOnce);
     void drawPile(int k, bool atOnce);
+    // A card's word, drawn in the player's language over the lower part of its picture.
+    void addCardCaption(engine::Group& pile, const char* key, engine::Vec2 at, float w, float h, bool onPaper = false);
     engine::GroupPtr pileOf(int k) const;
     bool onPileTouch(int k, engine::TouchEvent& e);
     void tapped(int k);

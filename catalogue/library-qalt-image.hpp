@@ -22,6 +22,18 @@ inline constexpr const char* kPuzzleImagesFolder = "images/puzzleImages/";
 // A picture's number in its title, two digits at least ("Animals01", "My Custom Puzzles12").
 std::string pictureNumber(int n);
 
+// The "Create Your Own Puzzle" tile of the menu shows its two cards side by side, each this
+// share of a thumbnail's size, so that both read whole; the camera card on the left.
+inline constexpr float kCreateCardShare = 0.6f;
+struct CreateCardPlaces {
+    engine::Vec2 camera, album;
+};
+// Around the pile's place (x, y), for cards cardWidth wide.
+inline CreateCardPlaces createCardPlaces(float x, float y, float cardWidth) {
+    const float half = 0.5f * cardWidth + 0.03f * cardWidth / kCreateCardShare;
+    return {{x - half, y}, {x + half, y}};
+}
+
 class QaltImage {
 public:
     enum class Box { Thumbnail, FullImage };

@@ -65,6 +65,22 @@ void Board::userFinishedMovingPiece(const PiecePtr& piece) {
 }
 
 void Board::gotRightPosition(const PiecePtr& piece, float x, float y) {
+    settle(piece);
+    game_.gotRightPosition(x, y, *piece);
+}
+
+void Board::restorePlaced(const PiecePtr& piece) {
+    piece->setActiveSide(this);
+    piece->placeAtOnce();
+    settle(piece);
+}
+
+bool Board::settled(const Piece& piece) {
+    const auto& pic = piece.picture();
+    return piece._correctPos && pic && pic->parent() != &piece;
+}
+
+void Board::settle(const PiecePtr& piece) {
     // just above the frame and the placed layer, below the picture and every loose piece
     insert(std::size_t(indexOf(placed_.get()) + 1), piece);
     // The picture moves into the placed layer, drawn in the units of the whole picture
@@ -83,7 +99,6 @@ void Board::gotRightPosition(const PiecePtr& piece, float x, float y) {
         pic->y = getZeroY() + pic->height / 2;
         placed_->insert(0, pic);
     }
-    game_.gotRightPosition(x, y, *piece);
 }
 
 std::shared_ptr<engine::DisplayObject> Board::displayFullImage() {

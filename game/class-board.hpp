@@ -47,12 +47,18 @@ public:
     // A piece has just snapped: it goes under the picture and every loose piece, and the
     // game scores it.
     void gotRightPosition(const PiecePtr& piece, float x, float y);
+    // A piece placed in an earlier sitting: in its place at once, neither flashed nor scored.
+    void restorePlaced(const PiecePtr& piece);
+    // Whether the piece has come to rest in its place (its picture joined the placed layer).
+    static bool settled(const Piece& piece);
     // The whole picture, shown at the frame's position.
     std::shared_ptr<engine::DisplayObject> displayFullImage();
     // The outlines of every piece at its place, built on the first call, shown on top.
     engine::GroupPtr displayGrid();
 
 private:
+    void settle(const PiecePtr& piece);
+
     PuzzleGame& game_;
     engine::GroupPtr border_, placed_, grid_;
     std::shared_ptr<engine::DisplayObject> picture_;

@@ -227,8 +227,9 @@ bool Piece::touch(engine::TouchEvent& e) {
         if (!game_.buttonsOn() || _correctPos) return false;
         // the centre in content coordinates: the position plus the group's offset
         const engine::Vec2 c = parent() ? parent()->localToContent(x, y) : engine::Vec2{x, y};
-        if (!(std::fabs(e.x - c.x) < kHitHalf * pieceExtraSizeX && std::fabs(e.y - c.y) < kHitHalf * pieceExtraSizeY))
-            return false;
+        // as large as the piece is shown (the tray shows pieces wider than itself smaller)
+        const float hitX = kHitHalf * pieceExtraSizeX * std::fabs(xScale), hitY = kHitHalf * pieceExtraSizeY * std::fabs(yScale);
+        if (!(std::fabs(e.x - c.x) < hitX && std::fabs(e.y - c.y) < hitY)) return false;
         game_.runtime().touches().setFocus(this, e.id);
         dragging_ = true;
         touchId_ = e.id;
@@ -261,6 +262,7 @@ bool Piece::touch(engine::TouchEvent& e) {
         turnQuarter();
     keepInView();
     if (activeSide_) activeSide_->userFinishedMovingPiece(me);
+    game_.pieceLetGo(*this);
     return true;
 }
 
@@ -378,6 +380,20 @@ void Piece::moveToRightPosition() {
         p->flash_->removeSelf();
         p->flash_.reset();
     });
+}
+
+void Piece::placeAtOnce() {
+    engine::Transitions& tr = game_.runtime().transitions();
+    tr.cancel(turn_);
+    tr.cancel(glide_);
+    release();
+    x = targetX();
+    y = targetY();
+    rotation = 0;
+    fastRotation = 0;
+    _correctPos = true;
+    onTouch = nullptr;
+    if (outline_) outline_->alpha = 0;
 }
 
 void Piece::setBorderLight(bool light) {

@@ -79,6 +79,8 @@ public:
     // whether it snapped.
     bool isRightPosition();
     void moveToRightPosition();
+    // In its place at once, as a snap leaves it: no glide, no flash, no award.
+    void placeAtOnce();
     void setActiveSide(PieceSide* side) { activeSide_ = side; }
     PieceSide* getActiveSide() const { return activeSide_; }
     // Moves the piece by the finger's movement since the previous touch event.

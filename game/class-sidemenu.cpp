@@ -11,8 +11,14 @@ namespace {
 
 constexpr engine::Color kScrollFill{0, 0, 0, 2};  // practically invisible, yet it takes touches
 constexpr int kSwapsPerPiece = 20;
+constexpr float kTrayInset = 2;  // units kept between a tray piece and the tray's sides
 
 }  // namespace
+
+bool isEdgePiece(const PiecePtr& p) {
+    const PieceSides& s = p->_borders;
+    return s.top == 0 || s.bottom == 0 || s.left == 0 || s.right == 0;
+}
 
 std::shared_ptr<SideMenu> SideMenu::create(float height, float /*width*/, float leftEdge, float cellHeight,
                                            PuzzleGame& game) {
@@ -30,6 +36,8 @@ std::shared_ptr<SideMenu> SideMenu::create(float height, float /*width*/, float 
     t->scrollArea_->name = "scrollArea";
     SideMenu* raw = t.get();
     t->scrollArea_->onTouch = [raw](engine::TouchEvent& e) { return raw->scrollTouch(e); };
+    // a turn away from the user shows what lies above, as on every desktop
+    t->scrollArea_->onWheel = [raw](const engine::WheelEvent& e) { return raw->scrollSteps(e.dy); };
     t->insert(t->scrollArea_);
     t->column_ = std::make_shared<engine::Group>();
     t->column_->name = "column";
@@ -55,8 +63,25 @@ void SideMenu::AddAllPieces(std::vector<PiecePtr>& list) {
         const std::int64_t a = random.random(1, n), b = random.random(1, n);
         std::swap(list[std::size_t(a - 1)], list[std::size_t(b - 1)]);
     }
-    // How far the widest piece reaches from its centre, whichever way it is turned: the
-    // column's line keeps every piece inside the tray's right edge.
+    measureReach(list);
+    // the column may sort the edges up; the shuffled list itself stays as it is
+    std::vector<PiecePtr> fill = list;
+    if (edgesFirst_) std::stable_partition(fill.begin(), fill.end(), isEdgePiece);
+    for (std::int64_t i = 1; i <= n; ++i) {
+        fill[std::size_t(i - 1)]->y = float(2 * i);
+        addPiece(fill[std::size_t(i - 1)], true);
+    }
+    if (n > 0) {
+        const PiecePtr& last = fill.back();
+        last->y = height_ - margin_ - offset();
+        respace(last);
+    }
+    randPieces = list;
+}
+
+// How far the widest piece reaches from its centre, whichever way it is turned: the
+// column's line keeps every piece inside the tray's right edge.
+void SideMenu::measureReach(const std::vector<PiecePtr>& list) {
     reach_ = 0;
     for (const PiecePtr& p : list) {
         const engine::Bounds b = p->contentBounds();
@@ -64,16 +89,48 @@ void SideMenu::AddAllPieces(std::vector<PiecePtr>& list) {
         const engine::Vec2 c = p->localToContent(0, 0);
         reach_ = std::max({reach_, b.xMax - c.x, c.x - b.xMin, b.yMax - c.y, c.y - b.yMin});
     }
-    for (std::int64_t i = 1; i <= n; ++i) {
-        list[std::size_t(i - 1)]->y = float(2 * i);
-        addPiece(list[std::size_t(i - 1)], true);
+    // A piece wider than the tray is shown smaller while it lies there, so that no piece of
+    // the column reaches over the board's frame or the clock's row left of the tray.
+    scale_ = reach_ > 0 ? std::clamp((width_ / 2 - kTrayInset) / reach_, 0.1f, 1.0f) : 1.0f;
+}
+
+void SideMenu::restorePieces(const std::vector<PiecePtr>& all, const std::vector<PiecePtr>& column, float firstY,
+                             float offset) {
+    measureReach(all);
+    stopScroll();
+    column_->y = offset;
+    const float x = lineX();
+    for (std::size_t k = 0; k < column.size(); ++k) {
+        const PiecePtr& p = column[k];
+        p->setActiveSide(this);
+        p->x = x;
+        p->y = firstY + float(k) * step_;
+        p->xScale = p->yScale = scale_;
+        column_->insert(p);
     }
-    if (n > 0) {
-        const PiecePtr& last = list.back();
-        last->y = height_ - margin_ - offset();
-        respace(last);
+    randPieces = all;
+    restTop_ = firstY;
+    scrollTarget_ = offset;
+    if (!column.empty()) respace(column.front());
+}
+
+void SideMenu::setEdgesFirst(bool on) {
+    edgesFirst_ = on;
+    std::vector<PiecePtr> order = pieces();
+    if (order.empty()) return;
+    if (on) {
+        std::stable_partition(order.begin(), order.end(), isEdgePiece);
+    } else {
+        std::map<const Piece*, std::size_t> rank;
+        for (std::size_t k = 0; k < randPieces.size(); ++k) rank[randPieces[k].get()] = k;
+        std::stable_sort(order.begin(), order.end(), [&rank](const PiecePtr& a, const PiecePtr& b) {
+            return rank[a.get()] < rank[b.get()];
+        });
     }
-    randPieces = list;
+    // the same places, now taken in the new order
+    const float top = restTop_;
+    for (const PiecePtr& p : order) column_->insert(p);  // to the end, in order
+    respaceFrom(top);
 }
 
 void SideMenu::addPiece(const PiecePtr& piece, bool skipRespacing) {
@@ -106,6 +163,7 @@ void SideMenu::removePiece(const PiecePtr& piece) {
         column_->remove(piece.get());
     }
     piece->setActiveSide(nullptr);
+    setPieceScale(piece, 1);  // full size again on the board
     if (dragged_ == piece) dragged_.reset();
     if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
 }
@@ -115,7 +173,13 @@ void SideMenu::respace(const PiecePtr& anchor) {
     if (n == 0) return;
     int k = column_->indexOf(anchor.get());
     if (k < 0) k = int(n) - 1;
-    const float y0 = anchor->y - float(k) * step_;
+    respaceFrom(anchor->y - float(k) * step_);
+}
+
+void SideMenu::respaceFrom(float y0) {
+    const std::size_t n = column_->numChildren();
+    if (n == 0) return;
+    restTop_ = y0;
     const float x = lineX();
     // where each piece comes to rest: the bounce is judged by those places, not by where
     // pieces still gliding happen to be, so the column ends exactly at the margin
@@ -140,12 +204,42 @@ void SideMenu::respace(const PiecePtr& anchor) {
     }
 }
 
+float SideMenu::restingOffset() const {
+    return game_.runtime().transitions().isRunning(scroll_) ? scrollTarget_ : column_->y;
+}
+
+void SideMenu::bounce() {
+    // judged by where the pieces come to rest: some may still be gliding there
+    respaceFrom(restTop_);
+}
+
+bool SideMenu::scrollSteps(float steps) {
+    // as a drag of the column would, and not while a finger holds it or a piece
+    if (!game_.buttonsOn() || scrolling_ || dragged_ || column_->numChildren() == 0 || steps == 0) return false;
+    // from where a scroll under way was heading, so quick turns add up
+    const float from = restingOffset();
+    stopScroll();
+    column_->y = from + steps * step_;
+    bounce();
+    return true;
+}
+
+bool SideMenu::scrollByKey(const std::string& key) {
+    // a page is the tray's height less one piece, at least one piece
+    const float page = std::max(1.0f, std::floor((height_ - margin_) / step_) - 1);
+    if (key == "Up") return scrollSteps(1);
+    if (key == "Down") return scrollSteps(-1);
+    if (key == "PageUp") return scrollSteps(page);
+    if (key == "PageDown") return scrollSteps(-page);
+    return false;
+}
+
 float SideMenu::lineX() const {
     // The tray's centre line, moved left just as far as the widest piece needs so as not to
     // be cut by the tray's right edge, but always right of its left edge (a piece let go on
     // the line stays in the tray).
     const float centre = left_ + width_ / 2;
-    const float fits = left_ + width_ - reach_;
+    const float fits = left_ + width_ - reach_ * scale_;
     return std::max(std::min(centre, fits), left_ + 1);
 }
 
@@ -156,13 +250,25 @@ void SideMenu::glide(const PiecePtr& piece, float x, float y) {
     engine::TransitionParams params;
     params.x = x;
     params.y = y;
+    params.xScale = scale_;
+    params.yScale = scale_;
     params.time = kGlideMs;
     slot = tr.to(piece, std::move(params));
+}
+
+void SideMenu::setPieceScale(const PiecePtr& piece, float scale) {
+    if (piece->xScale == scale && piece->yScale == scale) return;
+    if (auto g = glides_.find(piece.get()); g != glides_.end()) {
+        game_.runtime().transitions().cancel(g->second);
+        glides_.erase(g);
+    }
+    piece->xScale = piece->yScale = scale;
 }
 
 void SideMenu::scrollTo(float target) {
     engine::Transitions& tr = game_.runtime().transitions();
     tr.cancel(scroll_);
+    scrollTarget_ = target;
     engine::TransitionParams params;
     params.y = target;
     params.time = kGlideMs;
@@ -180,6 +286,7 @@ void SideMenu::userStartedMovingPiece(const PiecePtr& piece) {
 void SideMenu::userIsMovingPiece(const PiecePtr& piece) {
     piece->updatePieceMovingPosition();
     if (piece->x > left_) {
+        setPieceScale(piece, scale_);
         if (respaceRequested_) {
             respace(piece);
             respaceRequested_ = false;
@@ -190,6 +297,7 @@ void SideMenu::userIsMovingPiece(const PiecePtr& piece) {
         stopScroll();
         column_->y += dy;
     } else {
+        setPieceScale(piece, 1);  // over the board a piece shows its real size
         respaceRequested_ = true;  // once it comes back over the tray
     }
 }
@@ -221,7 +329,7 @@ bool SideMenu::scrollTouch(engine::TouchEvent& e) {
     }
     scrolling_ = false;
     game_.runtime().touches().setFocus(nullptr, e.id);
-    if (column_->numChildren() > 0) respace(std::static_pointer_cast<Piece>(column_->child(0)));
+    bounce();
     return true;
 }
 

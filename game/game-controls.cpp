@@ -16,6 +16,10 @@ constexpr float kControlScale = 0.8f;
 // A setting never written counts as on: only a stored false turns it off.
 bool settingOn(Settings& settings, const char* key) { return settings.get("settings", key) != false; }
 
+// The edges-first sorting is the one toggle that starts off: its first icon is "mixed"
+// and only a stored true turns it on.
+bool edgesFirstToggle(const std::string& title) { return title == kEdgesFirstSetting; }
+
 }  // namespace
 
 GameControls::GameControls(ControlsHost& host, const UiKit& kit) : host_(host) {
@@ -53,7 +57,8 @@ GameControls::GameControls(ControlsHost& host, const UiKit& kit) : host_(host) {
     };
     config_ = kit.createListButtom(kGrayBack, std::string("buttom-config-off.png"), kSpecialBack,
                                    {configItem("sound", "buttom-volume_on-off.png", "buttom-volume_muted-off.png"),
-                                    configItem("borderLight", "buttom-border1-off.png", "buttom-border4-off.png")});
+                                    configItem("borderLight", "buttom-border1-off.png", "buttom-border4-off.png"),
+                                    configItem(kEdgesFirstSetting, "buttom-edgesMixed-off.png", "buttom-edgesFirst-off.png")});
     config_->name = "configList";
 
     std::vector<ListItem> cheatItems;
@@ -98,11 +103,23 @@ GameControls::~GameControls() { stopShakeCountdown(); }
 
 void GameControls::onConfigOpened(const std::shared_ptr<engine::Group>& sub) {
     auto* toggle = dynamic_cast<ToggleButton*>(sub.get());
-    if (toggle && !settingOn(host_.settings(), toggle->theTitle.c_str())) toggle->toggle(2);
+    if (toggle && edgesFirstToggle(toggle->theTitle)) {
+        if (edgesFirstOn(host_.settings())) toggle->toggle(2);
+    } else if (toggle && !settingOn(host_.settings(), toggle->theTitle.c_str())) {
+        toggle->toggle(2);
+    }
     cheats_->turnListOff();
 }
 
 void GameControls::onToggle(ToggleButton& toggle) {
+    if (edgesFirstToggle(toggle.theTitle)) {
+        const bool on = toggle.toggle() == 2;
+        host_.settings().set("settings", kEdgesFirstSetting, on);
+        if (SideMenu* tray = host_.sideMenu()) tray->setEdgesFirst(on);
+        host_.controlsChanged();
+        cheats_->turnListOff();
+        return;
+    }
     const bool on = toggle.toggle() == 1;
     host_.settings().set("settings", toggle.theTitle, on);
     if (toggle.theTitle == "borderLight")
@@ -150,7 +167,10 @@ void GameControls::cheatUsed(const std::string& code, int& counter) {
     ++numCheatsTotalUsed;
     host_.logEvent("Cheat used",
                    {{"title", code}, {"numThisCheatUsed", counter}, {"numTotalCheatsUsed", numCheatsTotalUsed}});
+    host_.controlsChanged();
 }
+
+bool edgesFirstOn(Settings& settings) { return settings.get("settings", kEdgesFirstSetting) == true; }
 
 PiecePtr GameControls::nextLoosePiece(std::size_t start) const {
     SideMenu* tray = host_.sideMenu();

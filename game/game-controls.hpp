@@ -24,6 +24,10 @@ inline constexpr double kShakeCountdownMs = 10000;
 inline constexpr double kShakeStepMs = 50;
 inline constexpr float kGridAlpha = 0.6f;
 inline constexpr float kMirageAlpha = 0.3f;
+// "settings"/"edgesFirst": the tray holds edge pieces above the inner ones. Off unless
+// stored true (a new player's tray is as it always was).
+inline constexpr const char* kEdgesFirstSetting = "edgesFirst";
+bool edgesFirstOn(Settings& settings);
 
 // What the controls need from the game they sit in.
 struct ControlsHost {
@@ -41,6 +45,8 @@ struct ControlsHost {
     virtual void logEvent(const std::string& name, const nlohmann::json& params) = 0;
     // The item ledger grants the cheat (and records it) before the effect runs.
     virtual void tryPurchaseVirtualItem_code(const std::string& code, const std::function<void(bool)>& onDone) = 0;
+    // A cheat took effect or the tray was sorted: what the game keeps has changed.
+    virtual void controlsChanged() {}
 };
 
 class GameControls {

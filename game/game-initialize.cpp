@@ -9,6 +9,7 @@
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
 #include "game/game-options.hpp"
+#include "game/library-keptGame.hpp"
 #include "game/piece-sides.hpp"
 #include "game/upright-picture.hpp"
 #include "i18n/library-translator.hpp"
@@ -98,8 +99,18 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     systemPath_ = pictureDirectory(sysName_);
     if (!validPictureTitle(imageCode_)) return fail("picture title refused"), false;
     if (systemPath_.empty()) return fail("unknown picture directory '" + sysName_ + "'"), false;
+    // Going on with the kept game of this very picture, at its own level.
+    std::optional<KeptGameRecord> kept;
+    if (params.values.value(kKeptGameParam, json()) == true) {
+        KeptGame keeper(app_);
+        kept = keeper.load();
+        if (kept && (kept->image != imageCode_ || kept->sys != sysKind())) {
+            app_.print("game scene: the kept game is of another picture; a new game starts");
+            kept.reset();
+        }
+    }
     const json storedDiff = store.get("settings", "difficulty");
-    diff_ = int(storedWhole(storedDiff, 0, 1000000).value_or(0));
+    diff_ = kept ? kept->diff : int(storedWhole(storedDiff, 0, 1000000).value_or(0));
     level_ = app_.levels.byId(diff_);
     if (!level_) {
         // a level id that no level has: play the easiest rather than nothing
@@ -134,6 +145,9 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     logEvent("difficulty", {{"diff", diff_}, {"maximo", store.get("settings", "currentDifficultyLevel")}});
     puzzleXpieces_ = level_->puzzleXpieces;
     puzzleYpieces_ = level_->puzzleYpieces;
+    // A picture shown upright rather than lying as stored is cut across the other way, so
+    // its pieces have the shapes the level gives a picture lying flat, only turned.
+    if (turn_.upright) std::swap(puzzleXpieces_, puzzleYpieces_);
 
     // 6. A custom picture turned a quarter is laid out vertically where the screen turns.
     vertical_ = turn_.vertical;
@@ -163,11 +177,12 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
 
     // 10. The current game record, read by the score when the game ends.
     store.set("temp", "currentGame",
-              json{{"mode", "single"},
-                   {"image", imageCode_},
-                   {"timer", 0},
-                   {"diff", diff_},
-                   {"typeImage", systemPath_ == app_.system->resourcesDirectory() ? "game" : "extra"}});
+              kept ? kept->currentGame
+                   : json{{"mode", "single"},
+                          {"image", imageCode_},
+                          {"timer", 0},
+                          {"diff", diff_},
+                          {"typeImage", systemPath_ == app_.system->resourcesDirectory() ? "game" : "extra"}});
 
     // 11. Board and tray.
     // The frame measures the turned frame's picture, imageWidth x imageHeight: turned with
@@ -183,13 +198,17 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     }
     view.insert(board_);
     sideMenu_ = SideMenu::create(H, W, 0.8f * W + 20, pieceSizeY_, *this);
+    sideMenu_->setEdgesFirst(edgesFirstOn(store));
     view.insert(sideMenu_);
 
-    // 12. The pieces, column by column, then the shuffled tray.
+    // 12. The pieces, column by column, then the shuffled tray (a kept game lays out its
+    // own below, once the clock and the score it goes on with are there).
     random_.seed(std::uint32_t(std::llround(rt.clock().epochSeconds())));
-    for (const PieceStart& s : choosePieceStarts(puzzleXpieces_, puzzleYpieces_, level_->hasRotation, random_))
-        pieces_.push_back(Piece::create(s.i, s.j, *this, s.sides, vertical_, s.rotation));
-    sideMenu_->AddAllPieces(pieces_);
+    if (!kept) {
+        for (const PieceStart& s : choosePieceStarts(puzzleXpieces_, puzzleYpieces_, level_->hasRotation, random_))
+            pieces_.push_back(Piece::create(s.i, s.j, *this, s.sides, vertical_, s.rotation));
+        sideMenu_->AddAllPieces(pieces_);
+    }
 
     // 13. Clock and score; 14. the controls.
     const GameRunnerContext context = GameRunnerContext::of(app_, timers(), app_.audio.get());
@@ -203,6 +222,14 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     controls_ = std::make_unique<GameControls>(*this, kit);
     view.insert(controls_->groupButtoms());
     layoutDisplays(view);
+    objTimer_->onSecond = [this] { keepGame(); };
+    if (kept) {
+        restoreGame(*this, *kept, level_->hasRotation);
+        continued_ = true;
+        // as after a suspend, the pause screen first (unless coming back from it)
+        pauseOnEntry_ = params.values.value("paused", json(true)) != false;
+        app_.print("game scene: going on with the kept game of", imageCode_);
+    }
     return true;
 }
 
@@ -247,7 +274,7 @@ void GameScene::fail(const std::string& why) {
 
 void GameScene::willShow(const engine::SceneParams&) {
     inputOn_ = true;
-    if (gameOn_) {
+    if (gameOn_ && !pauseOnEntry_) {
         objTimer_->timerOn();
         objPoints_->start();
         startShakeCountdown();
@@ -268,6 +295,12 @@ void GameScene::willShow(const engine::SceneParams&) {
             },
             owner());
     }
+}
+
+void GameScene::didShow(const engine::SceneParams&) {
+    if (!pauseOnEntry_) return;
+    pauseOnEntry_ = false;
+    if (gameOn_ && !failed_) pausegame();
 }
 
 void GameScene::willHide() {
@@ -306,6 +339,7 @@ void GameScene::stopShakeCountdown() {
 void GameScene::pausegame() {
     if (objTimer_) objTimer_->stop();
     if (objPoints_) objPoints_->stop();
+    keepGame();
     engine::SceneOptions o;
     o.params.values = {{"imagePath", imagePuzzlePath_},
                        {"sys", sysName_},
@@ -336,14 +370,32 @@ void GameScene::leaveSoon(const std::string& reason) {
         logEvent("Left game", {{"img", imageCode_}, {"type", reason}});
         if (objTimer_) objTimer_->stop();
         if (objPoints_) objPoints_->stop();
+        discardKeptGame("the player left the game");
         if (!manager().gotoScene(kPickPuzzle)) manager().gotoScene(kOpening);
     }, owner(), 2);  // the question goes with the game if the game is unloaded meanwhile; the back key cancels it
 }
 
 void GameScene::gotRightPosition(float x, float y, Piece& piece) {
     if (objPoints_) objPoints_->saveNewPieceScore(x, y, &piece);
-    if (gameOn_) startShakeCountdown();
+    if (gameOn_) {
+        startShakeCountdown();
+        keepGame();
+    }
 }
+
+void GameScene::pieceLetGo(Piece&) { keepGame(); }
+
+std::string GameScene::sysKind() const {
+    const auto kind = QaltFs::forApp(app_).directoryKindFrom(sysName_);
+    return kind ? directoryKindName(*kind) : std::string();
+}
+
+void GameScene::keepGame() {
+    if (!gameOn_ || failed_ || !objPoints_) return;
+    if (const auto record = captureGame(*this)) KeptGame(app_).save(*record);
+}
+
+void GameScene::discardKeptGame(const std::string& why) { KeptGame(app_).discard(why); }
 
 void GameScene::endGame(const json& result) {
     if (const auto& g = groupButtoms()) g->isVisible = false;
@@ -353,6 +405,7 @@ void GameScene::endGame(const json& result) {
         controls_->cheatList()->turnListOff();
     }
     gameOn_ = false;
+    discardKeptGame("the game has ended");
     json record = result.is_object() ? result : json::object();
     record["image"] = imageCode_;
     record["sysPath"] = sysName_;
@@ -370,6 +423,10 @@ void GameScene::endGame(const json& result) {
 
 bool GameScene::onKey(const engine::KeyEvent& key) {
     if (!inputOn_) return false;
+    // the arrow and page keys scroll the tray while the pointer rests over it
+    if (key.phase == engine::KeyPhase::Down && key.hasPointer && sideMenu_ && gameOn_ &&
+        key.pointerX > sideMenu_->leftEdge() && sideMenu_->scrollByKey(key.keyName))
+        return true;
     const bool handles = key.keyName == "menu" || (key.keyName == "back" && gameOn_);
     if (key.phase != engine::KeyPhase::Up) return handles;
     if (key.keyName == "menu") {
@@ -386,6 +443,8 @@ bool GameScene::onKey(const engine::KeyEvent& key) {
 
 void GameScene::onSystem(engine::SystemEventType type) {
     if (type == engine::SystemEventType::Suspend && gameOn_ && inputOn_) pausegame();
+    // the window closed: the game is kept as it is now, to go on with next time
+    if (type == engine::SystemEventType::Exit) keepGame();
 }
 
 void GameScene::describe(nlohmann::json& out) const {
@@ -409,7 +468,11 @@ void GameScene::describe(nlohmann::json& out) const {
     out["imageHeight"] = imageHeight_;
     if (objTimer_) out["clock"] = objTimer_->text();
     if (objPoints_) out["score"] = objPoints_->total();
+    if (objTimer_) out["elapsed"] = objTimer_->getMasterTimer();
+    if (objPoints_) out["placed"] = objPoints_->piecesPlaced();
+    if (objPoints_) out["fastBonus"] = objPoints_->fastBonus();
     if (controls_) controls_->describe(out["controls"]);
+    out["continuedKeptGame"] = continued_;
 }
 
 }  // namespace tilsora

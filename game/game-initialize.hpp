@@ -38,6 +38,7 @@ public:
 
     void create(engine::Group& view, const engine::SceneParams& params) override;
     void willShow(const engine::SceneParams& params) override;
+    void didShow(const engine::SceneParams& params) override;
     void willHide() override;
     void destroy() override;
     void describe(nlohmann::json& out) const override;
@@ -48,6 +49,7 @@ public:
     void pausegame() override;
     void leaveSoon(const std::string& reason);
     void gotRightPosition(float x, float y, Piece& piece) override;
+    void pieceLetGo(Piece& piece) override;
     void endGame(const json& result) override;
     Board* getBoard() { return board_.get(); }
     const std::shared_ptr<engine::Image>& getImage() const { return imagePuzzle_; }
@@ -79,6 +81,17 @@ public:
     Settings& settings() override;
     void logEvent(const std::string& name, const nlohmann::json& params) override;
     void tryPurchaseVirtualItem_code(const std::string& code, const std::function<void(bool)>& onDone) override;
+    void controlsChanged() override { keepGame(); }
+
+    // --- the kept game
+    // Writes what the game is now as the kept game (nothing once it has ended).
+    void keepGame();
+    // Forgets the kept game: the player left, restarted, or the game ended.
+    void discardKeptGame(const std::string& why);
+    // This game went on from a kept one.
+    bool continuedKeptGame() const { return continued_; }
+    // "resources" or "documents": the directory kind of the picture.
+    std::string sysKind() const;
 
     // --- state, for the other scenes and for tests
     bool gameOn() const { return gameOn_; }
@@ -111,6 +124,7 @@ private:
 
     App& app_;
     bool gameOn_ = false, inputOn_ = false, vertical_ = false, failed_ = false;
+    bool continued_ = false, pauseOnEntry_ = false;
     std::string imageCode_, systemPath_, sysName_, imagePuzzlePath_;
     std::string picturePath_;  // the file the pieces show: the stored picture or its upright copy
     PictureTurn turn_;

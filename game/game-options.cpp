@@ -9,6 +9,7 @@
 #include "catalogue/library-qalt-fs.hpp"
 #include "engine/scene/scene-manager.hpp"
 #include "game/game-initialize.hpp"
+#include "game/library-keptGame.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
 
@@ -169,7 +170,14 @@ void OptionsScene::resume() {
         manager().gotoScene(kGameSceneName);
         return;
     }
-    // Nothing to go back to (the game was unloaded meanwhile): the pictures are next best.
+    // The game was unloaded meanwhile (a low-memory warning): it goes on from what it kept.
+    if (const auto kept = KeptGame(app_).load(); kept && kept->image == imageTitle_) {
+        engine::SceneOptions o;
+        o.params.values = {{"name", kept->image}, {"sys", kept->sys}, {kKeptGameParam, true}, {"paused", false}};
+        manager().gotoScene(kGameSceneName, std::move(o));
+        return;
+    }
+    // Nothing to go back to: the pictures are next best.
     if (!manager().gotoScene(pause_screen::kPickPuzzle)) manager().gotoScene(pause_screen::kOpening);
 }
 
@@ -187,6 +195,7 @@ void OptionsScene::restart() {
             return;
         }
         if (app_.analytics) app_.analytics->logEvent("Replay", {{"img", imageTitle_}, {"type", "midOfGame"}});
+        KeptGame(app_).discard("the player restarted the game");
         app_.runtime.indicators().setActivityIndicator(true);
         engine::SceneOptions o;
         o.params.values["sceneName"] = kGameSceneName;

@@ -132,9 +132,20 @@ void GameClock::stop() {
 void GameClock::onTick() {
     lap_ += kTickMs;
     elapsed_ += kTickMs;
+    showElapsed();
+    if (onSecond) onSecond();
+}
+
+void GameClock::showElapsed() {
     const std::string shown = formatClock(elapsed_);
     shadow_->setText(shown);
     label_->setText(shown);
+}
+
+void GameClock::restore(double elapsedMs, double lapMs) {
+    elapsed_ = elapsedMs;
+    lap_ = lapMs;
+    showElapsed();
 }
 
 double GameClock::getRemainingMasterTimer() const { return std::max(0.0, levelTime_ - elapsed_); }
@@ -249,6 +260,15 @@ void GameScore::showValue(int value) {
 }
 
 void GameScore::start() { showValue(total_); }
+
+void GameScore::restore(int placed, int piecePoints, int fastBonus) {
+    placed_ = placed;
+    piecePoints_ = piecePoints;
+    fastBonus_ = fastBonus;
+    timeBonus_ = 0;
+    total_ = piecePoints_ + fastBonus_;
+    showValue(total_);
+}
 
 void GameScore::stop() {
     if (counter_) context_.timers.cancel(counter_);

@@ -3,6 +3,7 @@
 // playing time in whole seconds, and the score, which awards every placed piece, shows it
 // with floating texts and a counting total, and at the last piece works out and stores the
 // game's outcome before handing it to the game view.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,8 +83,14 @@ public:
     const std::string& text() const;
     void describe(json& out) const override;
 
+    // A game kept from an earlier sitting goes on from its time and lap.
+    void restore(double elapsedMs, double lapMs);
+    // Called after every tick (the game keeps its time).
+    std::function<void()> onSecond;
+
 private:
     void onTick();
+    void showElapsed();
     GameRunnerContext context_;
     double levelTime_, lapLength_;
     double elapsed_ = 0, lap_ = 0;
@@ -107,6 +114,9 @@ public:
     void start();
     // Cancels the counting in progress (the shown value stays where it was).
     void stop();
+
+    // A game kept from an earlier sitting goes on from its placements and points.
+    void restore(int placed, int piecePoints, int fastBonus);
 
     int piecesPlaced() const { return placed_; }
     int piecePoints() const { return piecePoints_; }

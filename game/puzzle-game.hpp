@@ -65,6 +65,8 @@ public:
     virtual void turnMenuOff() = 0;
     // A piece has just snapped into place.
     virtual void gotRightPosition(float x, float y, Piece& piece) = 0;
+    // The player let go of a piece (dropped, or tapped to turn it); the board may have changed.
+    virtual void pieceLetGo(Piece& piece) { (void)piece; }
 
     // "settings"/"borderLight" is not false: loose pieces show a light outline.
     virtual bool borderLight() const = 0;

@@ -46,6 +46,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "Schnell! "},
     {"Game_Leave", "Dieses Spiel verlassen? Dein Fortschritt geht verloren."},
+    {"Game_KeptOffer", "Du hast ein unvollendetes Spiel. Dort weitermachen, wo du aufgehört hast?"},
+    {"Game_KeptPlaced", "Teile gelegt"},
+    {"Game_Continue", "Weiterspielen"},
+    {"Game_NewGame", "Neues Spiel"},
     {"Game_Restart", "Dieses Puzzle neu beginnen? Dein Fortschritt geht verloren."},
 
     {"EndGame_PiecesRight", "Gelegte Teile:"},

@@ -51,6 +51,10 @@ constexpr TranslationEntry kStrings[] = {
     // Game; the fast bonus is followed by "+50"
     {"Points_ExtraFast", "Fast! "},
     {"Game_Leave", "Leave this game? Your progress will be lost."},
+    {"Game_KeptOffer", "You have an unfinished game. Go on where you left it?"},
+    {"Game_KeptPlaced", "pieces placed"},
+    {"Game_Continue", "Continue"},
+    {"Game_NewGame", "New game"},
     {"Game_Restart", "Start this puzzle again? Your progress will be lost."},
 
     // Score lines: "  50 pts x " N AmountOfPieces points, TimeLeft minutes Minutes,

@@ -46,6 +46,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "¡Rápido! "},
     {"Game_Leave", "¿Salir de este juego? Perderás tu progreso."},
+    {"Game_KeptOffer", "Tienes un juego sin terminar. ¿Seguir donde lo dejaste?"},
+    {"Game_KeptPlaced", "piezas colocadas"},
+    {"Game_Continue", "Continuar"},
+    {"Game_NewGame", "Juego nuevo"},
     {"Game_Restart", "¿Empezar de nuevo este rompecabezas? Perderás tu progreso."},
 
     {"EndGame_PiecesRight", "Piezas colocadas:"},

@@ -47,6 +47,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "Rapide\u00A0! "},
     {"Game_Leave", "Quitter cette partie\u00A0? Votre progression sera perdue."},
+    {"Game_KeptOffer", "Vous avez une partie inachevée. Reprendre là où vous l'aviez laissée\u00A0?"},
+    {"Game_KeptPlaced", "pièces placées"},
+    {"Game_Continue", "Continuer"},
+    {"Game_NewGame", "Nouvelle partie"},
     {"Game_Restart", "Recommencer ce puzzle\u00A0? Votre progression sera perdue."},
 
     {"EndGame_PiecesRight", "Pièces placées\u00A0:"},

@@ -46,6 +46,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "速い！"},
     {"Game_Leave", "このゲームを終了しますか？進行状況は失われます。"},
+    {"Game_KeptOffer", "途中のゲームがあります。続きから遊びますか？"},
+    {"Game_KeptPlaced", "ピース配置済み"},
+    {"Game_Continue", "続ける"},
+    {"Game_NewGame", "新しいゲーム"},
     {"Game_Restart", "このパズルを最初からやり直しますか？進行状況は失われます。"},
 
     {"EndGame_PiecesRight", "はめたピース："},

@@ -46,6 +46,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "Rápido! "},
     {"Game_Leave", "Sair deste jogo? Seu progresso será perdido."},
+    {"Game_KeptOffer", "Você tem um jogo não terminado. Continuar de onde parou?"},
+    {"Game_KeptPlaced", "peças colocadas"},
+    {"Game_Continue", "Continuar"},
+    {"Game_NewGame", "Novo jogo"},
     {"Game_Restart", "Começar este quebra-cabeça de novo? Seu progresso será perdido."},
 
     {"EndGame_PiecesRight", "Peças colocadas:"},

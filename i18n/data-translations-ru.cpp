@@ -48,6 +48,10 @@ constexpr TranslationEntry kStrings[] = {
 
     {"Points_ExtraFast", "Быстро! "},
     {"Game_Leave", "Выйти из игры? Прогресс будет потерян."},
+    {"Game_KeptOffer", "У вас есть незаконченная игра. Продолжить с того места, где вы остановились?"},
+    {"Game_KeptPlaced", "деталей на месте"},
+    {"Game_Continue", "Продолжить"},
+    {"Game_NewGame", "Новая игра"},
     {"Game_Restart", "Начать этот пазл заново? Прогресс будет потерян."},
 
     {"EndGame_PiecesRight", "Собрано деталей:"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The reliability suite at length, for a person to start (CI runs the short form):
-# hundreds of kills during writes, then random play on one seed after another until the
-# time is up. Build the sanitizer tree first (./test.sh does).
+# hundreds of kills during writes, the hostile content server's attacks, then random play on
+# one seed after another until the time is up (every other seed against a hostile server). Build the sanitizer tree first (./test.sh does).
 #   tools/reliability-long.sh [BUILD_DIR] [MINUTES] [KILLS_PER_SHARD]
 # defaults: build-test, 60 minutes of random play, 100 kills in each of the 3 shards.
 set -euo pipefail
@@ -16,12 +16,18 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 echo "== $((kills * 3)) kills during writes"
 TILSORA_KILLS=$kills "$tests" --gtest_filter='Shards/KillDuringWrites.*' --gtest_brief=1
 
-echo "== random play for $minutes minutes"
+echo "== the hostile content server against the game's own frame loop"
+"$tests" --gtest_filter='HostileServer.*' --gtest_brief=1
+
+echo "== random play for $minutes minutes, every other seed against a hostile server"
+modes=(cut bomb drip slow silent)
 end=$(( $(date +%s) + minutes * 60 ))
 seed=1
 while [ "$(date +%s)" -lt "$end" ]; do
-    echo "-- seed $seed"
-    TILSORA_RANDOM_PLAY_SEED=$seed TILSORA_RANDOM_PLAY_STEPS=20000 \
+    hostile=""
+    [ $((seed % 2)) -eq 0 ] && hostile=${modes[$(( (seed / 2) % ${#modes[@]} ))]}
+    echo "-- seed $seed${hostile:+, hostile server: $hostile}"
+    TILSORA_RANDOM_PLAY_SEED=$seed TILSORA_RANDOM_PLAY_STEPS=20000 TILSORA_RANDOM_PLAY_HOSTILE=$hostile \
         "$tests" --gtest_filter='RandomPlay.*' --gtest_brief=1
     seed=$((seed + 1))
 done

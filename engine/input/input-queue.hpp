@@ -21,6 +21,10 @@ const char* systemEventName(SystemEventType type);     // "applicationSuspend", 
 struct KeyEvent {
     std::string keyName;
     KeyPhase phase = KeyPhase::Down;
+    // Where the pointer was, in content coordinates, when it is known (a mouse over the
+    // window): keys may act on what lies under it.
+    bool hasPointer = false;
+    float pointerX = 0, pointerY = 0;
 };
 
 struct InputEvent {

@@ -73,7 +73,17 @@ std::vector<InputEvent> SdlInput::translate(const SDL_Event& e, const ViewTransf
             else if (k == SDLK_F1 || k == SDLK_MENU) name = "menu";
             else name = SDL_GetKeyName(k);
             if (name.empty()) break;
-            out.push_back(InputEvent::keyEvent(name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up));
+            InputEvent key = InputEvent::keyEvent(name, e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up);
+            // the pointer, when it rests over the window
+            if (SDL_Window* w = SDL_GetMouseFocus(); w && w == SDL_GetKeyboardFocus()) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const Vec2 c = pixelToContent(view, float(mx) * ppu, float(my) * ppu);
+                key.key.hasPointer = true;
+                key.key.pointerX = c.x;
+                key.key.pointerY = c.y;
+            }
+            out.push_back(std::move(key));
             break;
         }
         case SDL_WINDOWEVENT:

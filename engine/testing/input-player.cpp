@@ -20,6 +20,8 @@ void InputPlayer::advance(double ms) {
 }
 
 void InputPlayer::touch(TouchPhase phase, float x, float y, int id) {
+    pointer_ = {x, y};
+    hasPointer_ = true;
     runtime_.input().push(InputEvent::touch(phase, id, x, y));
     frame();
 }
@@ -44,13 +46,20 @@ void InputPlayer::drag(float x1, float y1, float x2, float y2, int steps, int id
 }
 
 void InputPlayer::key(const std::string& name) {
-    runtime_.input().push(InputEvent::keyEvent(name, KeyPhase::Down));
-    frame();
-    runtime_.input().push(InputEvent::keyEvent(name, KeyPhase::Up));
-    frame();
+    // the pointer stays where the last touch or wheel turn left it
+    for (KeyPhase phase : {KeyPhase::Down, KeyPhase::Up}) {
+        InputEvent e = InputEvent::keyEvent(name, phase);
+        e.key.hasPointer = hasPointer_;
+        e.key.pointerX = pointer_.x;
+        e.key.pointerY = pointer_.y;
+        runtime_.input().push(std::move(e));
+        frame();
+    }
 }
 
 void InputPlayer::wheel(float x, float y, float dy, float dx) {
+    pointer_ = {x, y};
+    hasPointer_ = true;
     runtime_.input().push(InputEvent::wheel(x, y, dx, dy));
     frame();
 }

@@ -22,7 +22,7 @@ public:
     void tap(float x, float y, int id = 0);
     // Press at the start, `steps` moves along the line (the last at the end), release there.
     void drag(float x1, float y1, float x2, float y2, int steps = 10, int id = 0);
-    void key(const std::string& name);  // down and up, a frame each
+    void key(const std::string& name);  // down and up, a frame each, the pointer where the last touch or turn left it
     // The wheel turned `dy` steps (positive: away from the user) with the pointer at x, y.
     void wheel(float x, float y, float dy, float dx = 0);
     void suspend();
@@ -36,6 +36,8 @@ private:
     void touch(TouchPhase phase, float x, float y, int id);
     Runtime& runtime_;
     ManualClock& clock_;
+    Vec2 pointer_{};
+    bool hasPointer_ = false;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "app/start-up.hpp"
 #include "catalogue/game-opening.hpp"
 #include "catalogue/game-pickPuzzle-create.hpp"
+#include "catalogue/library-qalt-image.hpp"
 #include "engine/native/native-doubles.hpp"
 #include "engine/testing/harness.hpp"
 #include "game/game-initialize.hpp"
@@ -396,13 +397,14 @@ TEST(CreateScene, TheMenusPileFliesOutAsTheTilesAndBackIntoThePile) {
     auto pile = std::make_shared<engine::Group>();
     pile->name = "Create My Own Puzzle";
     const std::string tiles = std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/";
-    const float s = float(rig.app->globals.interfaceScale), cx = 0.22f * kW + 40, cy = 0.4f * kH;
-    const float thumb = std::min(0.2f * kW / 480, 0.2f * kH / 270);  // the tiles are 480 x 270
-    // drawn at thumbnail size, as the menu draws them
+    const float cx = 0.22f * kW + 40, cy = 0.4f * kH;
+    // the tiles are 480 x 270; each card is a share of a thumbnail, side by side
+    const float thumb = kCreateCardShare * std::min(0.2f * kW / 480, 0.2f * kH / 270);
+    const CreateCardPlaces places = createCardPlaces(cx, cy, 480 * thumb);
     auto small2 = display->newImageRect(tiles + kAlbumTileFile, 480 * thumb, 270 * thumb);
     auto small1 = display->newImageRect(tiles + kCameraTileFile, 480 * thumb, 270 * thumb);
-    small2->x = 1.2f * cx, small2->y = cy - 15 * s;
-    small1->x = 0.8f * cx, small1->y = cy;
+    small2->x = places.album.x, small2->y = places.album.y;
+    small1->x = places.camera.x, small1->y = places.camera.y;
     for (auto& p : {small2, small1}) pile->insert(p);
     slide->insert(pile);
 
@@ -422,7 +424,7 @@ TEST(CreateScene, TheMenusPileFliesOutAsTheTilesAndBackIntoThePile) {
     auto camera = scene->cameraTile();
     auto album = scene->albumTile();
     EXPECT_NEAR(camera->contentBounds().width(), 480 * thumb, 1);
-    EXPECT_NEAR(camera->x, 0.8f * cx - 40, 3);
+    EXPECT_NEAR(camera->x, places.camera.x - 40, 3);
     rig.harness->advance(600);
     EXPECT_FLOAT_EQ(camera->x, 0.3f * kW);
     EXPECT_FLOAT_EQ(album->x, 0.75f * kW);
@@ -438,10 +440,10 @@ TEST(CreateScene, TheMenusPileFliesOutAsTheTilesAndBackIntoThePile) {
     rig.harness->advance(400);
     EXPECT_EQ(rig.menuEntries, 1);
     // back where the menu draws the pile again (its top picture was 40 units left, scrolled)
-    EXPECT_FLOAT_EQ(camera->x, 0.8f * cx - 40);
-    EXPECT_FLOAT_EQ(camera->y, cy);
-    EXPECT_NEAR(album->x, (0.8f * cx - 40) / 0.8f * 1.2f, 1e-3);
-    EXPECT_FLOAT_EQ(album->y, cy - 15 * s);
+    EXPECT_NEAR(camera->x, places.camera.x - 40, 1e-3);
+    EXPECT_NEAR(camera->y, cy, 1e-3);
+    EXPECT_NEAR(album->x, places.album.x - 40, 1e-3);
+    EXPECT_NEAR(album->y, cy, 1e-3);
     EXPECT_FLOAT_EQ(album->xScale, thumb);
     EXPECT_EQ(rig.menuParams.values["randomSequenceToUse"], 2);
     EXPECT_EQ(rig.menuParams.values["categoryToUseRandomSequence"], "Create My Own Puzzle");

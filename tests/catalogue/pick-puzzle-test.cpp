@@ -10,6 +10,8 @@
 #include "game/library-stars.hpp"
 #include "progress/library-tutorial.hpp"
 #include "tests/catalogue/menu-rig.hpp"
+#include "i18n/library-translator.hpp"
+#include "tests/engine/render-fixture.hpp"
 
 using namespace tilsora;
 using namespace tilsora::testing_support;
@@ -122,6 +124,60 @@ TEST(PickPuzzle, StoredPicturesComeInTheOrderOfTheirNumbers) {
     for (std::size_t i = 0; i < 25; ++i) expected.push_back(own[i] + ".jpg");
     EXPECT_EQ(first->images, expected);
     EXPECT_EQ(second->images, (std::vector<std::string>{"My Custom Puzzles27.jpg", "My Custom Puzzles100.jpg"}));
+}
+
+// The creation tile shows its camera and album cards side by side, neither over the other,
+// their words written over them in the player's language (the art carries none), and the
+// sample of the empty custom category invites a photo in that language too.
+TEST(PickPuzzle, TheCreationCardsReadWholeWithTheirWordsInThePlayersLanguage) {
+    for (const char* language : {"en", "de", "ja"}) {
+        SCOPED_TRACE(language);
+        MenuRig rig("Desktop", language);
+        ASSERT_NE(rig.openMenu(), nullptr);
+        auto pile = std::dynamic_pointer_cast<engine::Group>(rig.app->runtime.stage()->findByName("Create My Own Puzzle"));
+        ASSERT_NE(pile, nullptr);
+        auto camera = pile->findByName("Create My Own Puzzle01.png"), album = pile->findByName("Create My Own Puzzle02.png");
+        ASSERT_TRUE(camera && album);
+        const engine::Bounds c = camera->contentBounds(), a = album->contentBounds();
+        EXPECT_LT(c.xMax, a.xMin);  // side by side: neither card covers the other
+        EXPECT_GT(c.width(), 0.4f * 0.2f * 570);
+        const auto& tr = *rig.app->translator;
+        struct Caption {
+            const char* key;
+            engine::Bounds card;
+        };
+        const engine::Bounds sample = [&] {
+            auto group = rig.app->runtime.stage()->findByName(std::string(tr.getString("Cat_MyCustomPuzzles")) + " (0)");
+            auto g = std::dynamic_pointer_cast<engine::Group>(group);
+            auto img = g ? g->findByName("My Custom Puzzles01.jpg") : nullptr;
+            return img ? img->contentBounds() : engine::Bounds{};
+        }();
+        ASSERT_FALSE(sample.empty());
+        for (const Caption k : {Caption{"Create_CameraCard", c}, Caption{"Create_AlbumCard", a},
+                                Caption{"Cat_YourPhotoHere", sample}}) {
+            auto text = std::dynamic_pointer_cast<engine::Text>(rig.app->runtime.stage()->findByName(std::string("caption:") + k.key));
+            ASSERT_NE(text, nullptr) << k.key;
+            EXPECT_EQ(text->text(), tr.getString(k.key));
+            const engine::Bounds b = text->contentBounds();
+            EXPECT_GE(b.xMin, k.card.xMin) << k.key;
+            EXPECT_LE(b.xMax, k.card.xMax) << k.key;
+            EXPECT_GE(b.yMin, k.card.yMin + 0.5f * k.card.height()) << k.key;  // in the card's lower part
+            EXPECT_LE(b.yMax, k.card.yMax) << k.key;
+        }
+    }
+    // the cards' art leaves the place of their words empty: no lettering there
+    for (const char* file : {"Create My Own Puzzle01.png", "Create My Own Puzzle02.png", "My Custom Puzzles01.jpg"}) {
+        const render_test::Pixels art = render_test::load(std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/" + file);
+        ASSERT_GT(art.w, 0) << file;
+        const bool paper = std::string(file).ends_with(".jpg");
+        int lettering = 0;
+        for (int y = int(0.8 * art.h); y < int(0.95 * art.h); ++y)
+            for (int x = int(0.2 * art.w); x < int(0.8 * art.w); ++x) {
+                const render_test::Rgba p = art.at(x, y);
+                lettering += paper ? (p.r < 140 && p.g < 110) : (p.r > 235 && p.g > 235 && p.b > 235);
+            }
+        EXPECT_EQ(lettering, 0) << file;
+    }
 }
 
 TEST(PickPuzzle, ABundleTileShowsWhileItsCategoryIsMissingOrItsDownloadUnfinished) {

@@ -178,8 +178,11 @@ TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
         const float scale = std::min(0.9f * 0.85f * H / 1000, 0.77f * W / 560);
         EXPECT_NEAR(g->imageWidth(), 560 * scale, 0.01);
         EXPECT_NEAR(g->imageHeight(), 1000 * scale, 0.01);
-        EXPECT_NEAR(g->pieceSizeX() * 5, g->imageWidth(), 1e-3);
-        EXPECT_NEAR(g->pieceSizeY() * 4, g->imageHeight(), 1e-3);
+        // cut across the other way: 4 columns of 5 rows, cells as tall as a flat picture's are wide
+        EXPECT_EQ(g->puzzleXpieces(), 4);
+        EXPECT_EQ(g->puzzleYpieces(), 5);
+        EXPECT_NEAR(g->pieceSizeX() * 4, g->imageWidth(), 1e-3);
+        EXPECT_NEAR(g->pieceSizeY() * 5, g->imageHeight(), 1e-3);
         const engine::Bounds frame = g->getBoard()->border()->contentBounds();
         EXPECT_LT(frame.width(), frame.height());
         EXPECT_NEAR((frame.xMin + frame.xMax) / 2, g->boardWidth() / 2 + 20, 0.5);
@@ -207,6 +210,74 @@ TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
                 EXPECT_NEAR(got.g, want[1], 16) << i << "," << j;
                 EXPECT_NEAR(got.b, want[2], 16) << i << "," << j;
             }
+    }
+}
+
+const DifficultyLevels& levelTable() {
+    static const DifficultyLevels levels;
+    return levels;
+}
+
+// The tray's column keeps clear of the board's frame and of the top row (controls, score,
+// clock) at every window shape and level: a piece wider than the tray is shown smaller while
+// it lies there, and at its real size once it is drawn out over the board.
+TEST(GameScene, TrayPiecesKeepClearOfTheBoardAndTheTopRow) {
+    struct Shape {
+        const char* what;
+        float w, h;
+        int pw, ph;
+    };
+    for (const Shape shape : {Shape{"16:9", 570, 320, 1280, 720}, Shape{"16:10", 512, 320, 1280, 800},
+                              Shape{"4:3", 512, 320, 1024, 768}, Shape{"21:9", 570, 320, 2560, 1080}}) {
+        // every level at 16:9; the other shapes (the same two content areas, other screens)
+        // at the level of the largest pieces and at that of the smallest
+        const bool every = shape.pw == 1280 && shape.ph == 720;
+        for (int id = 1; id <= 5; ++id) {
+            const int rank = levelTable().byId(id)->ascendentDifficultyOrderID;
+            if (!every && rank != 1 && rank != 5) continue;
+            SCOPED_TRACE(std::string(shape.what) + " level " + std::to_string(id));
+            GameRig rig(shape.w, shape.h, shape.pw, shape.ph);
+            rig.app->settings->set("settings", "difficulty", id);
+            GameScene* g = rig.open("Animals01");
+            ASSERT_NE(g, nullptr);
+            ASSERT_FALSE(g->failed());
+            rig.harness->advance(400);  // the pieces have glided into the column
+            SideMenu* tray = g->sideMenu();
+            const engine::Bounds frame = g->getBoard()->border()->contentBounds();
+            float topRow = frame.xMax;
+            for (const engine::DisplayObject* o : {static_cast<const engine::DisplayObject*>(g->objTimer().get()),
+                                                   static_cast<const engine::DisplayObject*>(g->objPoints().get()),
+                                                   static_cast<const engine::DisplayObject*>(g->groupButtoms().get())})
+                topRow = std::max(topRow, o->contentBounds().xMax);
+            ASSERT_EQ(tray->pieces().size(), std::size_t(g->sizePuzzle()));
+            for (const PiecePtr& p : tray->pieces()) {
+                const engine::Bounds b = p->contentBounds();
+                ASSERT_GT(b.xMin, topRow) << "a piece reaches over the board or the top row";
+                ASSERT_GE(b.xMin, tray->leftEdge());
+                ASSERT_LE(b.xMax, shape.w);
+            }
+            if (rank != 1 || !every) continue;
+            // Drawn out over the board a piece shows its real size; let go over the tray it
+            // goes back to the tray's size.
+            ASSERT_LT(tray->pieceScale(), 1);
+            const PiecePtr last = tray->pieces().back();
+            const engine::Vec2 at = last->localToContent(0, 0);
+            rig.harness->press(at.x, at.y);
+            for (int k = 1; k <= 10; ++k) {
+                rig.harness->move(at.x - float(k) * 0.05f * shape.w, at.y - float(k) * 5);
+                rig.harness->advance(16);
+            }
+            EXPECT_FLOAT_EQ(last->xScale, 1);
+            for (int k = 9; k >= 0; --k) {
+                rig.harness->move(at.x - float(k) * 0.05f * shape.w, at.y - float(k) * 5);
+                rig.harness->advance(16);
+            }
+            rig.harness->release(at.x, at.y);
+            rig.harness->advance(400);
+            EXPECT_EQ(last->getActiveSide(), tray);
+            EXPECT_FLOAT_EQ(last->xScale, tray->pieceScale());
+            EXPECT_GT(last->contentBounds().xMin, topRow);
+        }
     }
 }
 

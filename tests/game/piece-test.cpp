@@ -255,10 +255,12 @@ TEST(PieceTouch, HitRectangleReachesSeventyTwoHundredthsOfTheCellFromTheCentre) 
         float dx, dy;
         bool taken;
     } cases[] = {{-0.70f, 0, true}, {0, -0.70f, true}, {-0.74f, 0, false}, {0, 0.74f, false}, {-0.74f, 0.1f, false}};
+    // of the cell as shown: a piece the tray shows smaller takes touches as far as it shows
+    const float cx = g.cellX * p->xScale, cy = g.cellY * p->yScale;
     for (const Case& k : cases) {
-        g.harness.press(c.x + k.dx * g.cellX, c.y + k.dy * g.cellY);
+        g.harness.press(c.x + k.dx * cx, c.y + k.dy * cy);
         EXPECT_EQ(g.runtime().touches().focus(0) == p.get(), k.taken) << k.dx << "," << k.dy;
-        g.harness.release(c.x + k.dx * g.cellX, c.y + k.dy * g.cellY);
+        g.harness.release(c.x + k.dx * cx, c.y + k.dy * cy);
         g.settle();
     }
     // while the game takes no input the piece lets every touch pass

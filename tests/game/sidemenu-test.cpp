@@ -56,7 +56,7 @@ TEST(SideMenuFill, ShufflesTheGamesOwnListAndStacksItAboveTheBottom) {
 
 // The column's line is the tray's centre line unless the widest piece would reach past the
 // tray's right edge there; then it moves left just as far as needed, never onto the left edge.
-TEST(SideMenuFill, NoPieceReachesPastTheTraysRightEdge) {
+TEST(SideMenuFill, NoPieceReachesOutOfTheTray) {
     struct Case {
         float cell;
         bool centred;
@@ -74,14 +74,18 @@ TEST(SideMenuFill, NoPieceReachesPastTheTraysRightEdge) {
             EXPECT_FLOAT_EQ(p->x, tray.lineX());
             reach = std::max(reach, p->contentBounds().xMax);
         }
+        // on the centre line, inside the tray on both sides: a piece wider than the tray is
+        // shown smaller, just as much as it needs
+        EXPECT_FLOAT_EQ(tray.lineX(), tray.leftEdge() + tray.trayWidth() / 2);
+        float left = right;
+        for (const PiecePtr& p : tray.pieces()) left = std::min(left, p->contentBounds().xMin);
+        EXPECT_LE(reach, right);
+        EXPECT_GE(left, tray.leftEdge());
         if (c.centred) {
-            EXPECT_FLOAT_EQ(tray.lineX(), tray.leftEdge() + tray.trayWidth() / 2);
-            EXPECT_LT(reach, right);
-        } else if (c.cell < 100) {
-            EXPECT_LT(tray.lineX(), tray.leftEdge() + tray.trayWidth() / 2);
-            EXPECT_NEAR(reach, right, 0.01);  // just as far as needed
+            EXPECT_FLOAT_EQ(tray.pieceScale(), 1);
         } else {
-            EXPECT_GT(tray.lineX(), tray.leftEdge());  // a piece let go on the line stays in the tray
+            EXPECT_LT(tray.pieceScale(), 1);
+            EXPECT_NEAR(std::max(right - reach, left - tray.leftEdge()), 2, 0.01);
         }
     }
 }

@@ -60,6 +60,7 @@ TEST(Translations, DefineEveryKeyTheGameLooksUp) {
         "Tutorial_difficultyMissing2",
         "Easy", "Medium", "MediumHard", "Hard", "Impossible",
         "Points_ExtraFast", "Game_Leave", "Game_Restart",
+        "Game_KeptOffer", "Game_KeptPlaced", "Game_Continue", "Game_NewGame",
         "EndGame_PiecesRight", "EndGame_AmountOfPieces", "EndGame_Fast", "EndGame_TimeLeft",
         "EndGame_Minutes", "EndGame_Seconds", "EndGame_TotalScore", "EndGame_NewRecord",
         "EndGame_OldRecord", "EndGame_TryAgain",

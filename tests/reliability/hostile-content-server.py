@@ -9,6 +9,7 @@ Serves the files below --root as the content server does, and spoils them by --m
   drip   each picture one byte a second (the list comes whole)
   slow   every answer, the list included, after a second's wait
 
+--spoil-only REGEX spoils only the files whose path matches (the others are served plain).
 It also holds a port that never accepts a connection (its queue is kept full), for a
 reachability probe that gets no answer. The first line on standard output is
 "port P silent S". The server stops by itself after --lifetime seconds, or as soon as its
@@ -17,6 +18,7 @@ standard input ends (the test that started it has gone); every loop that sends i
 import argparse
 import http.server
 import os
+import re
 import socket
 import socketserver
 import struct
@@ -54,7 +56,7 @@ def claim_png_size(data, width, height):
 
 def spoil(mode, path, data):
     picture = path.endswith((".jpg", ".png"))
-    if not picture:
+    if not picture or mode == "drip":
         return data
     if mode == "cut":
         return data[: len(data) // 2]
@@ -82,8 +84,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(local, "rb") as f:
             data = f.read()
-        data = spoil(state.mode, relative, data)
-        if state.mode == "slow":
+        mode = state.mode if state.only.search(relative) else "plain"
+        data = spoil(mode, relative, data)
+        if mode == "slow":
             state.stopping.wait(1.0)
         picture = relative.endswith((".jpg", ".png"))
         self.send_response(200)
@@ -91,7 +94,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         try:
-            if state.mode == "drip" and picture:
+            if mode == "drip" and picture:
                 for byte in data[:600]:  # bounded: ten minutes at most, the lifetime ends it sooner
                     if state.stopping.wait(1.0):
                         return
@@ -109,9 +112,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 class State:
-    def __init__(self, root, mode):
+    def __init__(self, root, mode, only):
         self.root = os.path.realpath(root)
         self.mode = mode
+        self.only = re.compile(only)
         self.stopping = threading.Event()
 
 
@@ -138,9 +142,10 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--mode", default="plain", choices=["plain", "cut", "bomb", "drip", "slow"])
     parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--spoil-only", default="")
     args = parser.parse_args()
 
-    state = State(args.root, args.mode)
+    state = State(args.root, args.mode, args.spoil_only)
     server = Server(("127.0.0.1", 0), Handler)
     server.state = state
     listener, fillers, silent = silent_port()

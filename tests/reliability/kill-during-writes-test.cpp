@@ -54,6 +54,7 @@ Snapshot snapshot(const fs::path& data) {
 // score list keeps its ten best, so it only grows until full).
 void expectNothingLost(const Snapshot& before, const Snapshot& after, int run) {
     for (const auto& [name, value] : before.groups) {
+        if (name == "keptGame.ini") continue;  // the unfinished game: emptied when a game ends
         auto it = after.groups.find(name);
         ASSERT_NE(it, after.groups.end()) << "run " << run << " lost " << name;
         if (value.is_object()) {

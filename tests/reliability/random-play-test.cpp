@@ -3,7 +3,9 @@
 // the menu, the picture picker, the player's own puzzles, the bundle downloads from a content server on
 // 127.0.0.1, the settings, the about page) in any order. Nothing may crash, nothing may run
 // on a scene that has gone. TILSORA_RANDOM_PLAY_STEPS and
-// TILSORA_RANDOM_PLAY_SEED make longer or other runs (tools/reliability-long.sh).
+// TILSORA_RANDOM_PLAY_SEED make longer or other runs (tools/reliability-long.sh);
+// TILSORA_RANDOM_PLAY_HOSTILE=cut|bomb|drip|slow|silent plays against the hostile content
+// server in that mode instead ("silent": a probe host that never answers).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "progress/game-config.hpp"
 #include "tests/catalogue/bundle-rig.hpp"
 #include "tests/game/game-scene-rig.hpp"
+#include "tests/reliability/hostile-server.hpp"
 
 namespace tilsora {
 namespace {
@@ -48,8 +51,20 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
     tree.bundle("Sea Life");
     ContentServer server(tree.dir.path.string());
     ASSERT_GT(server.start(), 0);
+    const char* hostileMode = std::getenv("TILSORA_RANDOM_PLAY_HOSTILE");
+    std::unique_ptr<HostileServer> hostile;
+    TempDir hostileLog;
     BundleRig rig;
-    rig.start(server);
+    if (hostileMode && *hostileMode) {
+        const std::string mode = hostileMode;
+        hostile = std::make_unique<HostileServer>(tree.dir.path, mode == "silent" ? "plain" : mode,
+                                                  hostileLog.path / "server.log", "", 3600);
+        ASSERT_GT(hostile->port(), 0);
+        const int probe = mode == "silent" ? hostile->silent() : hostile->port();
+        rig.start("http://127.0.0.1:" + std::to_string(hostile->port()) + "/tilsora", "127.0.0.1:" + std::to_string(probe));
+    } else {
+        rig.start(server);
+    }
     engine::Harness& h = *rig.harness;
     h.advance(100);
     rig.app->settings->set("settings", "difficulty", kEasyId);

@@ -85,7 +85,8 @@ TEST(AssetgenTree, InterfaceArtExistsWithTwins) {
         expectImage(kRes + "/images/" + twin(name), size.w * 2, size.h * 2);
     }
     for (const char* icon : {"back", "play", "replay", "exit", "ok", "config", "img", "lifesaver", "cheatSpot", "cheatGrid", "cheatMirage",
-                             "volume_on", "volume_muted", "border1", "border4", "delete", "counterclockwise", "fwd", "save"}) {
+                             "volume_on", "volume_muted", "border1", "border4", "edgesFirst", "edgesMixed", "delete",
+                             "counterclockwise", "fwd", "save"}) {
         const std::string name = std::string("buttom-") + icon + "-off.png";
         expectImage(kRes + "/images/" + name, 40, 40);
         expectImage(kRes + "/images/" + twin(name), 80, 80);

@@ -443,6 +443,26 @@ void addInterfaceJobs(const std::string& res, JobList& jobs) {
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke(cr);
         });
+    // Tray order: the ring of edge cells of a cut, lit (edges first), or faint and crossed
+    // out in red as the muted sound is (the tray as shuffled).
+    for (auto [name, edges] : {std::pair{"buttom-edgesFirst-off.png", true}, std::pair{"buttom-edgesMixed-off.png", false}})
+        add(name, 40, 40, [edges = edges](cairo_t* cr, double w, double h) {
+            const double cell = w * 0.22, gap = w * 0.04, x0 = (w - 3 * cell - 2 * gap) / 2, y0 = (h - 3 * cell - 2 * gap) / 2;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    if (i == 1 && j == 1) continue;  // the inner cells stay back
+                    cairo_rectangle(cr, x0 + i * (cell + gap), y0 + j * (cell + gap), cell, cell);
+                    cairo_set_source_rgba(cr, 1, 1, 1, edges ? 1.0 : 0.4);
+                    cairo_fill(cr);
+                }
+            if (edges) return;
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, w * 0.09);
+            cairo_set_source_rgb(cr, 1, 0.35, 0.3);
+            cairo_move_to(cr, w * 0.36, h * 0.36); cairo_line_to(cr, w * 0.64, h * 0.64);
+            cairo_move_to(cr, w * 0.64, h * 0.36); cairo_line_to(cr, w * 0.36, h * 0.64);
+            cairo_stroke(cr);
+        });
     add("buttom-info-off.png", 56, 56, [](cairo_t* cr, double w, double h) {
         cairo_arc(cr, w / 2, h / 2 + w * 0.03, w * 0.44, 0, 2 * M_PI);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.3);

@@ -45,8 +45,10 @@ bool writePicturePair(const std::string& category, int variant, const std::strin
 
 namespace {
 
-// Menu tile: a picture card with a big badge glyph and a caption.
-void tileCard(Canvas& c, const Stops& back, const std::string& caption, const std::function<void(cairo_t*)>& motif) {
+// Menu tile: a picture card with a big badge glyph and, unless the game writes it in the
+// player's language over the card, a caption. The caption also seeds the scatter behind.
+void tileCard(Canvas& c, const Stops& back, const std::string& caption, const std::function<void(cairo_t*)>& motif,
+              bool drawCaption) {
     cairo_t* cr = c.cr;
     const double w = c.w, h = c.h;
     roundedRect(cr, 0, 0, w, h, 26);
@@ -67,13 +69,15 @@ void tileCard(Canvas& c, const Stops& back, const std::string& caption, const st
         cairo_restore(cr);
     }
     motif(cr);
-    const double size = h * 0.11;
-    textPath(cr, caption, w / 2 + 2, h * 0.9 + 2, size, true);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
-    cairo_fill(cr);
-    textPath(cr, caption, w / 2, h * 0.9, size, true);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill(cr);
+    if (drawCaption) {
+        const double size = h * 0.11;
+        textPath(cr, caption, w / 2 + 2, h * 0.9 + 2, size, true);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+        cairo_fill(cr);
+        textPath(cr, caption, w / 2, h * 0.9, size, true);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+    }
     cairo_reset_clip(cr);
     roundedRect(cr, 3, 3, w - 6, h - 6, 24);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
@@ -99,11 +103,11 @@ void iconGlyph(cairo_t* cr, uint32_t cp, double cx, double cy, double size) {
 }
 
 bool writeTile(const std::string& path, int w, int h, const Stops& back, const std::string& caption,
-               const std::function<void(cairo_t*, double, double)>& motif) {
+               const std::function<void(cairo_t*, double, double)>& motif, bool drawCaption = true) {
     bool ok = true;
     for (int k = 1; k <= 2; ++k) {
         Canvas c(w, h, k);
-        tileCard(c, back, caption, [&](cairo_t* cr) { motif(cr, w, h); });
+        tileCard(c, back, caption, [&](cairo_t* cr) { motif(cr, w, h); }, drawCaption);
         std::string p = path;
         if (k == 2) p.insert(p.rfind('.'), "@2x");
         ok = writePng(c.surface, p) && ok;
@@ -121,12 +125,15 @@ void addPictureJobs(const std::string& res, JobList& jobs) {
             jobs.push_back({title, [=] { return writePicturePair(cat, i, dir, title); }, 10});
         }
     jobs.push_back({"Create My Own Puzzle", [dir] {
+                        // the cards' words are written by the game, in the player's language
                         const bool a = writeTile(dir + "/Create My Own Puzzle01.png", 480, 270,
                                                  {{0, rgb(255, 150, 80)}, {1, rgb(220, 70, 90)}}, "Camera",
-                                                 [](cairo_t* cr, double w, double h) { iconGlyph(cr, 0xF030, w / 2, h * 0.42, h * 0.5); });
+                                                 [](cairo_t* cr, double w, double h) { iconGlyph(cr, 0xF030, w / 2, h * 0.42, h * 0.5); },
+                                                 false);
                         const bool b = writeTile(dir + "/Create My Own Puzzle02.png", 480, 270,
                                                  {{0, rgb(90, 200, 140)}, {1, rgb(40, 120, 180)}}, "Album",
-                                                 [](cairo_t* cr, double w, double h) { iconGlyph(cr, 0xF03E, w / 2, h * 0.42, h * 0.5); });
+                                                 [](cairo_t* cr, double w, double h) { iconGlyph(cr, 0xF03E, w / 2, h * 0.42, h * 0.5); },
+                                                 false);
                         return a && b;
                     }, 2});
     jobs.push_back({"Random Puzzle", [dir] {
@@ -167,9 +174,7 @@ void addPictureJobs(const std::string& res, JobList& jobs) {
                         cairo_paint(cr);
                         cairo_restore(cr);
                         iconGlyph(cr, 0xF030, 512, 250, 130);
-                        cairo_set_source_rgb(cr, 0.35, 0.25, 0.2);
-                        textPath(cr, "Your photo here", 512, 520, 44, true);
-                        cairo_fill(cr);
+                        // the invitation below is written by the game, in the player's language
                         return writeJpeg(c.surface, dir + "/My Custom Puzzles01.jpg", 90);
                     }, 2});
     jobs.push_back({"init.png", [res] {
