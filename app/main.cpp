@@ -73,7 +73,7 @@ void chooseWindowRenderer() {
 // as it was.
 bool keepSessionBusFromStarting() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address) return false;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') {  // a relative one is ignored
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(run) / "bus", ec)) return false;
     }
