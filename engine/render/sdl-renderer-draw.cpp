@@ -12,6 +12,7 @@
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/pixel-cache.hpp"
+#include "engine/render/software-triangles.hpp"
 #include "engine/render/text-cache.hpp"
 #include "engine/render/texture-cache.hpp"
 
@@ -169,8 +170,14 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
             mesh_.clear();
             return;
         }
-        SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
-                           int(mesh.indices.size()));
+        const Mesh* drawn = &mesh;
+        int tw = 0, th = 0;
+        // the software rasteriser's integers hold only so large a textured triangle
+        if (software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+            cutForSoftwareRaster(mesh, tw, th, target_, cut_))
+            drawn = &cut_;
+        SDL_RenderGeometry(renderer_, texture, drawn->vertices.data(), int(drawn->vertices.size()),
+                           drawn->indices.data(), int(drawn->indices.size()));
         Bounds b;
         for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
         const int x0 = int(std::floor(b.xMin)), y0 = int(std::floor(b.yMin));

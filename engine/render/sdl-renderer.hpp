@@ -214,6 +214,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
+    Mesh cut_;                         // a mesh cut for the software rasteriser
     std::vector<SDL_Rect> rects_;      // a mesh's rectangles, when it fills as rectangles
     SnappedTriangulations snapped_;
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
