@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +16,19 @@ namespace tilsora {
 DataDirectoryLock::DataDirectoryLock(const std::filesystem::path& dataDir) {
     const std::filesystem::path file = dataDir / kDataLockFile;
     // Close-on-exec: a program the game starts (a mail composer) must not keep the lock.
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Not through a link, and not waiting on a FIFO's other end: only a regular file of
+    // this directory is a lock.
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+        error_ = "cannot open " + file.string() + ": " +
+                 (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = "cannot use " + file.string() + ": it is not a regular file";
+        ::close(fd_);
+        fd_ = -1;
         return;
     }
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {

@@ -17,10 +17,14 @@ public:
     DataDirectoryLock(const DataDirectoryLock&) = delete;
     DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
 
+    // This process holds the directory for as long as the lock lives.
+    bool taken() const { return fd_ >= 0; }
     // Another process holds the directory: this one must not touch it.
     bool heldElsewhere() const { return heldElsewhere_; }
-    // Why the lock could not be taken when no other process holds it (a read-only
-    // directory, say); the game then goes on without it. Empty otherwise.
+    // Why the lock could not be taken when no other process is known to hold it (something
+    // else in its place: a directory, a link, a file this user cannot open; a read-only
+    // directory). Without the lock nothing stops a second game, so the game does not start.
+    // Empty otherwise.
     const std::string& error() const { return error_; }
 
 private:

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "engine/system/json-limits.hpp"
+#include "engine/system/regular-file.hpp"
 
 namespace tilsora {
 
@@ -245,46 +246,18 @@ Settings::Cached Settings::readFile(const fs::path& file) {
         print_("settings: corrupted group file", file.string(), why);
         return result;
     };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return result;  // no file: an empty group, silently
-        if (errno == ENXIO) return corrupted("(not a regular file)");  // a socket
-        result.unreadable = true;
-        noticeUnreadable(file, std::strerror(errno));
-        return result;
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result.unreadable = true;
-        noticeUnreadable(file, std::strerror(errno));
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) return corrupted("(not a regular file)");
-    if (st.st_size > kMaxGroupFileBytes) return corrupted("(too large)");
-    std::string text;
-    text.resize(std::size_t(st.st_size));
-    std::size_t got = 0;
-    for (;;) {
-        if (got == text.size()) {
-            // The file grew since it was measured: read on, up to the cap.
-            if (text.size() > std::size_t(kMaxGroupFileBytes)) return corrupted("(too large)");
-            text.resize(text.size() + 4096);
-        }
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    engine::FileRead read = engine::readRegularFile(file, std::size_t(kMaxGroupFileBytes));
+    switch (read.status) {
+        case engine::FileReadStatus::Read: break;
+        case engine::FileReadStatus::Missing: return result;  // no file: an empty group, silently
+        case engine::FileReadStatus::NotRegular: return corrupted("(not a regular file)");
+        case engine::FileReadStatus::TooLarge: return corrupted("(too large)");
+        case engine::FileReadStatus::Unreadable:
             result.unreadable = true;
-            noticeUnreadable(file, std::strerror(errno));
+            noticeUnreadable(file, read.error);
             return result;
-        }
-        if (n == 0) break;
-        got += std::size_t(n);
     }
-    text.resize(got);
+    const std::string& text = read.bytes;
     if (!engine::jsonNestingWithin(text)) return corrupted("(nested too deeply)");
     json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_object() || parsed.is_array()) {

@@ -73,7 +73,7 @@ void chooseWindowRenderer() {
 // as it was.
 bool keepSessionBusFromStarting() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address) return false;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') {  // a relative one is ignored
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::path(run) / "bus", ec)) return false;
     }
@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     sc.documentsDirectory = options.dataDir;
     sc.resourcesDirectory = resourcesDir;
     sc.cachesDirectory = options.cachesDir;
+    sc.cachesUnderDocuments = options.headless;
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;
@@ -164,10 +165,19 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return kExitDataInUse;
     }
-    if (!dataLock.error().empty()) std::fprintf(stderr, "tilsora: %s (going on without it)\n", dataLock.error().c_str());
+    if (!dataLock.taken()) {
+        // Something in the lock's place: without it a second game could run on this directory.
+        const std::string message = "The data directory cannot be locked: " + dataLock.error() +
+                                    ". Remove what is in the way, or start with another --data-dir.";
+        std::fprintf(stderr, "tilsora: %s\n", message.c_str());
+        if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilsora", message.c_str(), nullptr);
+        system.reset();
+        SDL_Quit();
+        return kExitDataInUse;
+    }
     // Later starts on this data directory hand over to this game's window.
     std::unique_ptr<RunningGameListener> laterStarts;
-    if (!options.headless && dataLock.error().empty()) {
+    if (!options.headless) {
         laterStarts = std::make_unique<RunningGameListener>(system->documentsDirectory());
         if (!laterStarts->error().empty()) std::fprintf(stderr, "tilsora: %s\n", laterStarts->error().c_str());
     }

@@ -239,12 +239,15 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
         [http] { return http->busy(); });
     runtime.addFramePump([&a] { return a.native.pump(); }, [&a] { return a.native.busy(); });
     // The sound device starts opening once the first frame is out, beside the frames
-    // that follow (no sound plays before a game); its diagnostics come through here.
-    runtime.addFramePump([&a, &runtime] {
-        if (runtime.framesDrawn() > 0) a.audio->begin();
-        a.audio->poll();
-        return false;
-    });
+    // that follow (no sound plays before a game); its diagnostics come through here. Busy
+    // only while it opens: an idle game is not woken ten times a second to ask.
+    runtime.addFramePump(
+        [&a, &runtime] {
+            if (runtime.framesDrawn() > 0) a.audio->begin();
+            a.audio->poll();
+            return false;
+        },
+        [&a] { return a.audio->opening(); });
 
     // 1. The global values, from the content area and the screen origin.
     ContentArea area{int(runtime.contentWidth()), int(runtime.contentHeight())};
@@ -391,15 +394,18 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     // queued it): the secondary service follows the scene on show from its first event.
     Analytics* analytics = a.analytics.get();
     auto started = std::make_shared<bool>(false);
-    runtime.addFramePump([&runtime, analytics, started, gathering, store = a.options.store] {
-        const std::string& scene = runtime.scenes().currentName();
-        if (!*started && !scene.empty()) {
-            *started = true;
-            analytics->init(store);
-        }
-        if (gathering) gathering->followScene(scene);
-        return false;
-    });
+    runtime.addFramePump(
+        [&runtime, analytics, started, gathering, store = a.options.store] {
+            const std::string& scene = runtime.scenes().currentName();
+            if (!*started && !scene.empty()) {
+                *started = true;
+                analytics->init(store);
+            }
+            if (gathering) gathering->followScene(scene);
+            return false;
+        },
+        // scenes change only in frames, which poll it anyway: nothing to wake for
+        [] { return false; });
     return app;
 }
 

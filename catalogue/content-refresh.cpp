@@ -8,15 +8,13 @@
 #include "catalogue/library-qalt-image.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
+#include "engine/system/regular-file.hpp"
 
 namespace tilsora {
 
 namespace {
 
-bool readableFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bool(in);
-}
+bool readableFile(const std::string& path) { return engine::regularFileOpens(path); }
 
 }  // namespace
 

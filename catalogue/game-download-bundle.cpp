@@ -8,15 +8,13 @@
 #include "engine/render/scaled-decode.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/library-network.hpp"
+#include "engine/system/regular-file.hpp"
 
 namespace tilsora {
 
 namespace {
 
-bool bundleFileExists(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bool(in);
-}
+bool bundleFileExists(const std::string& path) { return engine::regularFileOpens(path); }
 
 }  // namespace
 

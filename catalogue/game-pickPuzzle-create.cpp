@@ -9,6 +9,7 @@
 #include "catalogue/game-pickPuzzle.hpp"
 #include "catalogue/library-qalt-image.hpp"
 #include "engine/scene/scene-manager.hpp"
+#include "game/board-fit.hpp"
 #include "game/game-initialize.hpp"
 #include "i18n/library-translator.hpp"
 #include "net/qel-analytics.hpp"
@@ -378,8 +379,10 @@ void CreateScene::openSource(bool camera) {
     // room for the camera or the chooser: every other scene goes (the menu is built again)
     manager().removeHidden();
     std::weak_ptr<int> alive = alive_;
-    auto done = [this, alive, camera](const engine::PhotoResult& result) {
-        if (!alive.expired()) sourceDone(result, camera);
+    auto done = [this, alive, camera, shot = photoFile_](const engine::PhotoResult& result) {
+        if (!alive.expired()) return sourceDone(result, camera, shot);
+        std::error_code ec;
+        fs::remove(shot, ec);  // it arrived after the scene had gone
     };
     if (camera) {
         // a camera with a live view shows what it sees until the shutter; one without takes
@@ -410,20 +413,26 @@ bool CreateScene::takeDroppedFile(const std::string& path) {
     // the spinner turns while the picture is converted
     app_.runtime.indicators().showSpinner(0.5f * W, 0.5f * H, 50);
     std::weak_ptr<int> alive = alive_;
-    album->importPhoto(path, photoRequest(), [this, alive](const engine::PhotoResult& result) {
-        if (!alive.expired()) sourceDone(result, false);
+    album->importPhoto(path, photoRequest(), [this, alive, shot = photoFile_](const engine::PhotoResult& result) {
+        if (!alive.expired()) return sourceDone(result, false, shot);
+        std::error_code ec;
+        fs::remove(shot, ec);  // it arrived after the scene had gone
     });
     return true;
 }
 
-void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera) {
+void CreateScene::sourceDone(const engine::PhotoResult& result, bool camera, const std::string& shot) {
     app_.runtime.indicators().hideSpinner();
     if (liveView_) {
         liveView_->close();
         liveView_.reset();
     }
     app_.settings->set("settings", "openingMedia", 0);
-    if (state_ != State::SourceOpen) return;  // the scene was left meanwhile
+    if (state_ != State::SourceOpen || shot != photoFile_) {  // the scene was left meanwhile
+        std::error_code ec;
+        fs::remove(shot, ec);
+        return;
+    }
     using engine::PhotoStatus;
     const std::string kept = std::exchange(keptPhotoFile_, std::string());
     if (result.delivered()) {
@@ -457,7 +466,17 @@ void CreateScene::showPhoto() {
     engine::Display* display = app_.runtime.display();
     if (!display) return showChoosing();
     auto photo = display->newImage(photoFile_);
-    if (!photo->loaded || photo->naturalWidth <= 0 || photo->naturalHeight <= 0) {
+    // Stored lying flat, the photo is played level or, shown upright, turned: one of the two
+    // must give pieces that can be played, or it is not a picture for a puzzle.
+    const float longSide = float(std::max(photo->naturalWidth, photo->naturalHeight));
+    const float shortSide = float(std::min(photo->naturalWidth, photo->naturalHeight));
+    if (!photo->loaded || photo->naturalWidth <= 0 || photo->naturalHeight <= 0 ||
+        (!playableOnBoard(app_.levels, W, H, longSide, shortSide, false) &&
+         !playableOnBoard(app_.levels, W, H, longSide, shortSide, true))) {
+        app_.print("create scene: no puzzle can be made of", std::to_string(photo->naturalWidth) + "x" +
+                                                                   std::to_string(photo->naturalHeight));
+        std::error_code ec;
+        fs::remove(photoFile_, ec);
         showMessage("Create_NotAPicture");
         return showChoosing();
     }
@@ -521,6 +540,19 @@ void CreateScene::discardPhoto() {
 
 void CreateScene::makePuzzle() {
     if (!enabled_ || state_ != State::PhotoShown || !photo_) return;
+    {
+        // Turned the way that gives no pieces to play, the photo stays on show for a turn.
+        const int r = int(std::lround(std::fmod(photo_->rotation + 360, 360.0f)));
+        const bool straight = r == 0 || r == 180 || r == 360;
+        const bool upright = straight ? photo_->naturalWidth < photo_->naturalHeight
+                                      : photo_->naturalHeight < photo_->naturalWidth;  // shown taller than wide
+        const float longSide = float(std::max(photo_->naturalWidth, photo_->naturalHeight));
+        const float shortSide = float(std::min(photo_->naturalWidth, photo_->naturalHeight));
+        if (!playableOnBoard(app_.levels, W, H, longSide, shortSide, upright)) {
+            showMessage("Create_NotAPicture");
+            return;
+        }
+    }
     engine::Runtime& rt = app_.runtime;
     state_ = State::Saving;
     rt.indicators().setActivityIndicator(true);
@@ -692,15 +724,28 @@ void CreateScene::removeListeners() {
     keyListener_ = dropListener_ = 0;
 }
 
+void CreateScene::removePhotoFiles() {
+    std::error_code ec;
+    for (const std::string* file : {&photoFile_, &keptPhotoFile_})
+        if (!file->empty()) fs::remove(*file, ec);
+    photoFile_.clear();
+    keptPhotoFile_.clear();
+}
+
 void CreateScene::willHide() {
     enabled_ = false;
     removeListeners();
+    // The photo on show keeps its texture for the way out; its file goes now, and a photo
+    // still on its way is removed when it arrives.
+    removePhotoFiles();
+    if (state_ == State::SourceOpen) state_ = State::Leaving;
 }
 
 void CreateScene::destroy() {
     enabled_ = false;
     removeListeners();
     liveView_.reset();  // a camera still running is stopped
+    removePhotoFiles();
     app_.runtime.indicators().hideSpinner();
 }
 

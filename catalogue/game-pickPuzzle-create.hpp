@@ -73,7 +73,10 @@ private:
     void showMissingSource(bool camera);
     void hideMessage();
     void openSource(bool camera);
-    void sourceDone(const engine::PhotoResult& result, bool camera);
+    // `shot`: the file the photo was asked into, removed when no one is left to show it.
+    void sourceDone(const engine::PhotoResult& result, bool camera, const std::string& shot);
+    // The photo files this scene made, gone with it: a shot is never kept once it is left.
+    void removePhotoFiles();
     void showPhoto();
     void fitPhoto();
     void discardPhoto();

@@ -9,8 +9,12 @@
 #include <system_error>
 
 #include "app/app.hpp"
+#include "engine/system/regular-file.hpp"
 
 namespace tilsora {
+
+// a copied file is a picture or a record: anything larger is not one of them
+constexpr std::size_t kMaxCopiedFileBytes = std::size_t(256) << 20;
 
 namespace fs = std::filesystem;
 
@@ -166,10 +170,7 @@ bool QaltFs::doesFileExist(const std::string& name, DirectoryKind directory) con
     }
     const std::string path = absolutePath(name, directory);
     if (path.empty()) return false;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream f(path, std::ios::binary);
-    return bool(f);
+    return engine::regularFileOpens(path);
 }
 
 namespace {
@@ -278,10 +279,9 @@ bool QaltFs::copyFile(const std::string& sourceName, DirectoryKind sourceDir, co
                       DirectoryKind targetDir) const {
     const std::string from = absolutePath(sourceName, sourceDir), to = absolutePath(targetName, targetDir);
     if (from.empty() || to.empty()) return false;
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
+    const engine::FileRead read = engine::readRegularFile(from, kMaxCopiedFileBytes);
+    if (!read.ok() || read.bytes.empty()) return false;
+    const std::string& bytes = read.bytes;
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(bytes.data(), std::streamsize(bytes.size()));

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "catalogue/library-qalt-fs.hpp"
+#include "game/board-fit.hpp"
 #include "game/class-board.hpp"
 #include "game/class-sidemenu.hpp"
 #include "game/game-options.hpp"
@@ -153,18 +154,20 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     vertical_ = turn_.vertical;
 
     // 7. to 9. Board area, fit and cells (the vertical layout measures in the turned frame).
-    boardHeight_ = vertical_ ? 0.8f * W : 0.85f * H;
-    boardWidth_ = vertical_ ? 0.95f * H : 0.77f * W;
+    // A picture too thin for the pieces of any level is not played.
     const float pw = float(probe.width), ph = float(probe.height);
-    const float w = vertical_ ? ph : pw, h = vertical_ ? pw : ph;
-    const float scale = std::min(0.9f * boardHeight_ / h, boardWidth_ / w);
-    imageWidth_ = scale * w;
-    imageHeight_ = scale * h;
-    pictureScale_ = scale;
+    if (!playableOnBoard(app_.levels, W, H, pw, ph, vertical_))
+        return fail("picture too thin for its pieces: " + imagePuzzlePath_), false;
+    const BoardFit fit = fitOnBoard(W, H, pw, ph, vertical_, puzzleXpieces_, puzzleYpieces_);
+    boardHeight_ = fit.boardHeight;
+    boardWidth_ = fit.boardWidth;
+    imageWidth_ = fit.imageWidth;
+    imageHeight_ = fit.imageHeight;
+    pictureScale_ = fit.scale;
     const float storedW = vertical_ ? imageHeight_ : imageWidth_;
     const float storedH = vertical_ ? imageWidth_ : imageHeight_;
-    pieceSizeX_ = storedW / float(puzzleXpieces_);
-    pieceSizeY_ = storedH / float(puzzleYpieces_);
+    pieceSizeX_ = fit.pieceWidth;
+    pieceSizeY_ = fit.pieceHeight;
     // One decode for every size the game shows its picture at: the pieces and the faint
     // picture on the board, and the larger picture of the pause screen. It holds a pixel for
     // each screen pixel of the larger, so a big photo is decoded at a fraction of its size.

@@ -15,11 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/system/regular-file.hpp"
+
 namespace tilsora {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t kMaxPositionBytes = 4096;
 
 // "q-0000000042.log" -> 42; anything else is not a segment.
 bool queueSegmentNumber(const std::string& name, std::uint64_t& out) {
@@ -54,7 +58,7 @@ bool queueWriteAll(int fd, const char* data, std::size_t size) {
 // Up to `limit` bytes of the file from `offset`.
 std::string queueReadFrom(const std::string& path, std::uint64_t offset, std::uint64_t limit) {
     std::string out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = engine::openRegularFile(path);
     if (fd < 0) return out;
     out.resize(std::size_t(limit));
     std::size_t got = 0;
@@ -102,10 +106,9 @@ bool AnalyticsQueue::open(const std::string& directory, QueueOptions options, st
     }
 
     // Where delivery stopped, and what had been dropped without being reported.
-    std::ifstream in(dir_ + "/position", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json saved = nlohmann::json::parse(text.str(), nullptr, false);
+    // A few numbers: anything larger, or not a regular file, is no position (start over).
+    const engine::FileRead position = engine::readRegularFile(dir_ + "/position", kMaxPositionBytes);
+    const nlohmann::json saved = position.ok() ? nlohmann::json::parse(position.bytes, nullptr, false) : nlohmann::json();
     auto number = [&](const char* key) -> std::uint64_t {
         return saved.is_object() && saved.contains(key) && saved[key].is_number_unsigned()
                    ? saved[key].get<std::uint64_t>()

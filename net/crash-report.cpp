@@ -1,4 +1,5 @@
 #include "net/crash-report.hpp"
+#include "engine/system/regular-file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -156,13 +157,9 @@ void CrashReporter::noteScene(const std::string& scene) {
 }
 
 std::optional<nlohmann::json> CrashReporter::readReport(const std::string& reportPath) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(reportPath, ec) || std::filesystem::file_size(reportPath, ec) > 4096)
-        return std::nullopt;
-    std::ifstream in(reportPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json report = nlohmann::json::parse(text.str(), nullptr, false);
+    const engine::FileRead read = engine::readRegularFile(reportPath, 4096);
+    if (!read.ok()) return std::nullopt;
+    nlohmann::json report = nlohmann::json::parse(read.bytes, nullptr, false);
     if (!report.is_object()) return std::nullopt;
     return report;
 }

@@ -1,4 +1,5 @@
 #include "net/qel-analytics.hpp"
+#include "engine/system/regular-file.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -70,14 +71,10 @@ AnalyticsConfig analyticsConfigFrom(const json& group) {
 }
 
 AnalyticsConfig readAnalyticsConfig(const std::filesystem::path& file, const Print& print) {
-    std::error_code ec;
     // A configuration file is small; anything else is not one.
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > 64 * 1024) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    json group = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    const engine::FileRead read = engine::readRegularFile(file, 64 * 1024);
+    if (!read.ok()) return {};
+    json group = json::parse(read.bytes, nullptr, /*allow_exceptions=*/false);
     if (!group.is_object()) {
         print("analytics: configuration file unreadable");  // its contents are never shown
         return {};

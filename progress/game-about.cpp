@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "engine/scene/scene-manager.hpp"
+#include "engine/system/regular-file.hpp"
 
 namespace tilsora {
 
@@ -78,20 +79,16 @@ AboutScene::~AboutScene() { removeListener(); }
 
 nlohmann::json AboutScene::readBuiltInCredits() const {
     const std::string path = app_.resourcePath(about_scene::kBuiltInCredits);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        app_.print("about scene: no built-in credits at", path);
-        return nlohmann::json::array();
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > about_scene::kMaxCreditsBytes) {
+    const engine::FileRead read = engine::readRegularFile(path, std::size_t(about_scene::kMaxCreditsBytes));
+    if (read.status == engine::FileReadStatus::TooLarge) {
         app_.print("about scene: built-in credits too large:", path);
         return nlohmann::json::array();
     }
-    in.seekg(0);
-    std::string text(std::size_t(size), '\0');
-    in.read(text.data(), size);
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!read.ok()) {
+        app_.print("about scene: no built-in credits at", path);
+        return nlohmann::json::array();
+    }
+    nlohmann::json j = nlohmann::json::parse(read.bytes, nullptr, false);
     if (j.is_discarded() || !j.is_array()) {
         app_.print("about scene: built-in credits are not a list:", path);
         return nlohmann::json::array();

@@ -51,6 +51,8 @@ public:
     // Called once a frame: once the device is open, hands its diagnostics to the sink on
     // the caller's thread. Never waits. True when there was something to hand over.
     bool poll();
+    // Whether an opening begun is still to be handed over by poll().
+    bool opening() const { return opening_.valid(); }
     // Waits until an opening begun has finished (nothing when none was begun). Call it
     // before anything else starts or stops SDL subsystems (shutting down): subsystem
     // set-up is not safe side by side.

@@ -132,6 +132,9 @@ void SdlRenderer::drawCachedGroup(const CachedGroup& group, const Affine& t, flo
         target_ = savedTarget;
         cache.signature = f.h;
         ++const_cast<CachedGroup&>(group).cacheRenders;
+        // the group holds its pictures' pixels now: those drawn nowhere else go before the
+        // rest of the frame makes its own
+        if (textures_) textures_->releaseBaked();
     }
     // drawing into its texture dropped the clip of the area being drawn: copies keep to it
     if (passActive_ && SDL_GetRenderTarget(renderer_) == passTarget_ && !SDL_RenderIsClipEnabled(renderer_)) {

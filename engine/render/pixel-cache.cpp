@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "engine/render/sdl-renderer.hpp"
 
@@ -73,6 +75,23 @@ void addStripTiles(const Uint32* strip, int w, int y0, int y1, bool separateOpaq
     }
 }
 
+// Tiles of the same columns that meet from one strip to the next become one: an opaque
+// picture is then copied by one copy instead of one per strip.
+void joinStrips(std::vector<SDL_Rect>& tiles) {
+    std::vector<SDL_Rect> joined;
+    std::map<std::pair<int, int>, std::size_t> open;  // columns -> the tile reaching furthest down
+    for (const SDL_Rect& t : tiles) {
+        const auto it = open.find({t.x, t.w});
+        if (it != open.end() && joined[it->second].y + joined[it->second].h == t.y) {
+            joined[it->second].h += t.h;
+            continue;
+        }
+        open[{t.x, t.w}] = joined.size();
+        joined.push_back(t);
+    }
+    tiles = std::move(joined);
+}
+
 }  // namespace
 
 std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool separateOpaque) {
@@ -88,6 +107,8 @@ std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool
             return std::nullopt;
         addStripTiles(strip.data(), w, y0, y1, separateOpaque, kind, out);
     }
+    joinStrips(out.opaque);
+    joinStrips(out.blended);
     return out;
 }
 

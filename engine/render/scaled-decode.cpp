@@ -1,6 +1,9 @@
 #include "engine/render/scaled-decode.hpp"
 
+#include <unistd.h>
+
 #include "engine/render/image-decodes.hpp"
+#include "engine/system/regular-file.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -30,9 +33,12 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Only regular files are read: a FIFO would block and a device would never end.
 File openPicture(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return File(std::fopen(path.c_str(), "rb"));
+    if (path.empty()) return nullptr;
+    const int fd = openRegularFile(path);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return File(f);
 }
 
 bool readExactly(std::FILE* f, unsigned char* out, std::size_t n) { return std::fread(out, 1, n, f) == n; }

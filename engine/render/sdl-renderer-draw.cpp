@@ -12,6 +12,7 @@
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/pixel-cache.hpp"
+#include "engine/render/software-triangles.hpp"
 #include "engine/render/text-cache.hpp"
 #include "engine/render/texture-cache.hpp"
 
@@ -156,6 +157,7 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
     if (mesh.indices.empty()) return;
     triangles_ += mesh.triangles();
     if (rasterise_) {
+        clearPass(nullptr);
         clipNext(&mesh, texture);
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
@@ -168,8 +170,14 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
             mesh_.clear();
             return;
         }
-        SDL_RenderGeometry(renderer_, texture, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(),
-                           int(mesh.indices.size()));
+        const Mesh* drawn = &mesh;
+        int tw = 0, th = 0;
+        // the software rasteriser's integers hold only so large a textured triangle
+        if (software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+            cutForSoftwareRaster(mesh, tw, th, target_, cut_))
+            drawn = &cut_;
+        SDL_RenderGeometry(renderer_, texture, drawn->vertices.data(), int(drawn->vertices.size()),
+                           drawn->indices.data(), int(drawn->indices.size()));
         Bounds b;
         for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
         const int x0 = int(std::floor(b.xMin)), y0 = int(std::floor(b.yMin));
@@ -178,7 +186,33 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
     mesh_.clear();
 }
 
+void SdlRenderer::clearPass(const SDL_Rect* replaced) {
+    if (passCleared_ || !passActive_ || SDL_GetRenderTarget(renderer_) != passTarget_) return;
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_Rect clip{};
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    const SDL_Rect area{pass_.x0, pass_.y0, pass_.x1 - pass_.x0, pass_.y1 - pass_.y0};
+    passCleared_ = true;
+    if (replaced) {
+        // what the copy writes: its rectangle inside the clip
+        SDL_Rect written = *replaced;
+        if (clipped && !SDL_IntersectRect(&written, &clip, &written)) written = SDL_Rect{};
+        SDL_Rect covered{};
+        if (SDL_IntersectRect(&written, &area, &covered) && SDL_RectEquals(&covered, &area)) return;
+    }
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &area);  // a clear would ignore the clip
+    pixels_ += (long long)area.w * area.h;
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+}
+
 void SdlRenderer::copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    // a copy without blending replaces every pixel it writes, whatever lay there
+    clearPass(mode == SDL_BLENDMODE_NONE && dst ? dst : nullptr);
     SDL_RenderCopy(renderer_, texture, src, dst);
     countPixels(dst ? *dst : SDL_Rect{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())});
 }

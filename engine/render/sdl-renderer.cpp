@@ -429,14 +429,14 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
             restoreTarget(passTarget_, true);
             SDL_RenderSetClipRect(renderer_, &clip);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &clip);  // a clear would ignore the clip
-            pixels_ += (long long)clip.w * clip.h;
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
             passActive_ = true;
+            // the area is cleared to black before the first thing drawn into it, unless that
+            // is a copy that replaces all of it (the background's picture, mostly)
+            passCleared_ = false;
             drawNode(root, base, 1, false);
+            clearPass(nullptr);
             passActive_ = false;
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);

@@ -113,6 +113,9 @@ private:
     bool onTarget(const Affine& t, Bounds local, float margin) const;
     // A copy of `src` of a texture to `dst` of the target (nullptr: the whole), counted.
     void copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    // Clears the damaged area being drawn before the first drawing into it, unless that
+    // drawing replaces all of it (`replaced`: the pixels a copy without blending writes).
+    void clearPass(const SDL_Rect* replaced);
     // Adds the pixels of `area` inside the clip and the target to the frame's count.
     void countPixels(const SDL_Rect& area);
     // What is kept of an object from frame to frame: for an image, the texture its path
@@ -211,6 +214,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextCache> texts_;
     Mesh mesh_;
+    Mesh cut_;                         // a mesh cut for the software rasteriser
     std::vector<SDL_Rect> rects_;      // a mesh's rectangles, when it fills as rectangles
     SnappedTriangulations snapped_;
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
@@ -226,6 +230,7 @@ private:
     DamageTracker damage_, scratchDamage_;
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
+    bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy
     PixelRect pass_;                   // that area
     Bounds passBounds_;
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch

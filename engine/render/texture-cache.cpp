@@ -430,6 +430,19 @@ SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
     return SDL_CreateTextureFromSurface(renderer_, surface);
 }
 
+void TextureCache::releaseBaked() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.shownDirectly && it->second.bytes >= kBakedReleaseBytes) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+            ++generation_;
+        } else {
+            ++it;
+        }
+    }
+}
+
 void TextureCache::trim(long long frame) {
     frame_ = std::max(frame_, frame);
     dropDecoded(false);

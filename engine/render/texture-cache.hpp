@@ -80,6 +80,10 @@ public:
     // and large textures that were only ever drawn into cached groups: the groups hold their
     // pixels, and a group drawn again (a new window size) decodes its file again.
     void trim(long long frame);
+    // Releases at once the large textures only ever drawn into cached groups (trim's first
+    // rule): called once a group has kept their pixels, so that a frame that bakes a
+    // screenful of background goes on to its other pictures without that texture beside them.
+    void releaseBaked();
     void clear();
     // Pixels made by the program rather than read from a file (a camera's frame), kept
     // under `key` as a file's texture is: an image whose path is the key shows them.

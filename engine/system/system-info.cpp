@@ -89,6 +89,8 @@ SystemInfo::SystemInfo(SystemConfig config) : config_(std::move(config)) {
     }
     if (!config_.cachesDirectory.empty()) {
         caches_ = absolute(config_.cachesDirectory);
+    } else if (config_.cachesUnderDocuments) {
+        caches_ = documents_ + "/caches";
     } else {
         caches_ = baseDirectory(lookup(), "XDG_CACHE_HOME", home(), ".cache") + "/" + app;
     }

@@ -32,6 +32,9 @@ struct SystemConfig {
     std::string resourcesDirectory;
     std::string temporaryDirectory;
     std::string cachesDirectory;
+    // With no cachesDirectory: "caches" in the documents directory rather than the desktop's
+    // (a headless run keeps everything it writes under its data directory).
+    bool cachesUnderDocuments = false;
     // Names the XDG defaults are made from: ~/.local/share/<appName>, ~/.cache/<appName>.
     std::string appName = "app";
 

@@ -41,6 +41,7 @@ public:
     void suspend() { input_->suspend(); }
     void resume() { input_->resume(); }
     void lowMemory() { input_->lowMemory(); }
+    void resize(int pixelWidth, int pixelHeight) { input_->resize(pixelWidth, pixelHeight); }
     void drop(const std::string& path) { input_->drop(path); }
 
     std::vector<AlertInfo> pendingAlerts() const { return runtime_->alerts().pending(); }

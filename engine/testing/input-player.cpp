@@ -79,6 +79,11 @@ void InputPlayer::lowMemory() {
     frame();
 }
 
+void InputPlayer::resize(int pixelWidth, int pixelHeight) {
+    runtime_.input().push(InputEvent::windowEvent(WindowEventType::Resized, pixelWidth, pixelHeight));
+    frame();
+}
+
 void InputPlayer::drop(const std::string& path) {
     runtime_.input().push(InputEvent::fileDrop(path));
     frame();

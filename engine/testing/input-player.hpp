@@ -28,6 +28,7 @@ public:
     void suspend();
     void resume();
     void lowMemory();
+    void resize(int pixelWidth, int pixelHeight);  // the window resized, as a player drags its edge
     void drop(const std::string& path);  // a file dropped on the window
     // Frames until no scene change waits or runs, at most `maxFrames`.
     void settleScenes(int maxFrames = 2000);

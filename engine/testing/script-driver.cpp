@@ -138,8 +138,7 @@ std::string ScriptDriver::execute(const ScriptCommand& c) {
     else if (c.verb == "resize") {
         // the window is resized to W x H pixels, as a player drags its edge
         if (v[0] < 16 || v[1] < 16 || v[0] > 8192 || v[1] > 8192) return "resize: expected 16 to 8192 pixels each way";
-        runtime_.input().push(InputEvent::windowEvent(WindowEventType::Resized, int(v[0]), int(v[1])));
-        player_.frame();
+        player_.resize(int(v[0]), int(v[1]));
     }
     else if (c.verb == "drop") player_.drop(c.words[0]);
     else if (c.verb == "alert") {

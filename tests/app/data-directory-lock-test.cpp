@@ -2,6 +2,10 @@
 // game says so in the player's language and leaves without writing anything.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 #include "app/data-directory-lock.hpp"
@@ -55,6 +59,7 @@ TEST(DataDirectoryLock, OneHolderAtATimeInOneProcessToo) {
     TempDir data;
     {
         DataDirectoryLock a(data.path);
+        EXPECT_TRUE(a.taken());
         EXPECT_FALSE(a.heldElsewhere());
         EXPECT_TRUE(a.error().empty()) << a.error();
         DataDirectoryLock b(data.path);
@@ -65,6 +70,46 @@ TEST(DataDirectoryLock, OneHolderAtATimeInOneProcessToo) {
     // Without a stored language the device's is used; an unknown one falls back to English.
     EXPECT_NE(alreadyRunningMessage(data.path, "FR").find("déjà"), std::string::npos);
     EXPECT_NE(alreadyRunningMessage(data.path, "xx").find("already running"), std::string::npos);
+}
+
+// Something planted where the lock belongs cannot stand in for it: the game says why and
+// stops as when another game holds the directory, before it writes anything.
+TEST(DataDirectoryLock, SomethingElseInItsPlaceStopsTheGame) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path& lock, const fs::path& aside)>>> planted = {
+        {"directory", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+        {"link to a file", [](const fs::path& lock, const fs::path& aside) {
+             std::ofstream(aside / "elsewhere");
+             fs::create_symlink(aside / "elsewhere", lock);
+         }},
+        {"link to nothing", [](const fs::path& lock, const fs::path& aside) { fs::create_symlink(aside / "none", lock); }},
+        {"fifo", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+        {"unreadable file", [](const fs::path& lock, const fs::path&) {
+             std::ofstream(lock).put('x');
+             fs::permissions(lock, fs::perms::none);
+         }},
+    };
+    for (const auto& [what, plant] : planted) {
+        SCOPED_TRACE(what);
+        if (std::string(what) == "unreadable file" && ::geteuid() == 0) continue;  // root opens it all the same
+        TempDir data, aside;
+        plant(data.path / kDataLockFile, aside.path);
+        DataDirectoryLock lock(data.path);
+        EXPECT_FALSE(lock.taken());
+        EXPECT_FALSE(lock.heldElsewhere());
+        EXPECT_NE(lock.error().find(kDataLockFile), std::string::npos) << lock.error();
+    }
+
+    TempDir data, work;
+    fs::create_directory(data.path / kDataLockFile);
+    const auto before = contents(data.path);
+    const fs::path script = work.path / "play.script", log = work.path / "game.log";
+    std::ofstream(script) << "goto game-initialize name=Animals01 sys=resources\nwait 500\nquit\n";
+    GameProcess game({"--data-dir", data.path.string(), "--caches-dir", (work.path / "caches").string(), "--script",
+                      script.string()},
+                     log);
+    EXPECT_EQ(game.wait(), 3) << fileText(log);
+    EXPECT_NE(fileText(log).find("cannot be locked"), std::string::npos) << fileText(log);
+    EXPECT_EQ(contents(data.path), before);
 }
 
 }  // namespace

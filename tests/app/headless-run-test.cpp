@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/temp-dir.hpp"
+#include "tests/reliability/game-process.hpp"
 
 extern char** environ;
 
@@ -107,6 +108,27 @@ TEST_F(HeadlessRun, FirstRunFilesAreMadeOnceAndLeftAlone) {
     EXPECT_EQ(dates["offerLanguageChange"], install);
     play();
     EXPECT_EQ(snapshot(data.path), second);
+}
+
+// Headless, everything the run writes stays under its data directory: the caches too, with
+// no --caches-dir, and the camera shot the creation scene made is gone once it is left.
+TEST_F(HeadlessRun, CachesStayUnderTheDataDirectoryAndShotsGoWithTheCreationScene) {
+    const fs::path home = work.path / "home";
+    fs::create_directories(home);
+    const std::string photo = std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/Animals02.jpg";
+    std::ofstream(script) << "goto game-pickPuzzle-create\nwait 800\ndrop " << photo << "\nwait 300\ndump "
+                          << dump.string() << "\ngoto game-opening\nwait 800\nquit\n";
+    tilsora::testing_support::GameProcess game(
+        {"--data-dir", data.path.string(), "--script", script.string(), "--language", "en"}, log, false,
+        {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / ".cache").string()});
+    ASSERT_EQ(game.wait(), 0) << readText(log);
+    // the shot was asked into the data directory's caches
+    const std::string shots = (data.path / "caches" / "camerashot").string();
+    EXPECT_NE(readText(dump).find(shots), std::string::npos) << readText(dump).substr(0, 600);
+    EXPECT_TRUE(fs::is_directory(data.path / "caches"));
+    for (const auto& e : fs::recursive_directory_iterator(data.path / "caches"))
+        EXPECT_EQ(e.path().filename().string().rfind("camerashot", 0), std::string::npos) << e.path();
+    EXPECT_TRUE(fs::is_empty(home)) << fs::begin(fs::recursive_directory_iterator(home))->path();
 }
 
 TEST_F(HeadlessRun, DumpShowsTheGlobalsAndTheDeviceForEveryContentArea) {

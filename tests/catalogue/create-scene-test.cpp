@@ -555,6 +555,72 @@ TEST(CreateScene, TheCameraSpinsUntilItsPhotoArrivesAndEveryOtherSceneIsGone) {
     EXPECT_EQ(rig.camera->requests[0].destination, scene->photoFile());
 }
 
+// No camera shot outlives the scene: a photo on show goes when the scene is left another
+// way than by play, and a shot that arrives after the scene has gone is removed as it lands.
+TEST(CreateScene, ItsPhotoFilesGoWhenTheSceneIsLeft) {
+    CreateRig rig;
+    CreateScene* scene = rig.open();
+    rig.choose(rig.fixture("photo.jpg", jpegBytes(200, 120, true)));
+    ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
+    ASSERT_EQ(rig.filesIn(rig.harness->cachesDir()).size(), 1u);
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle", {});
+    rig.harness->advance(100);
+    EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+
+    scene = rig.open();
+    ASSERT_NE(scene, nullptr);
+    rig.camera->holding = true;
+    rig.camera->photoFile = rig.fixture("frame.jpg", jpegBytes(320, 180, true));
+    rig.harness->tap(0.3f * kW, 0.5f * kH);
+    rig.harness->advance(100);
+    ASSERT_EQ(scene->state(), CreateScene::State::SourceOpen);
+    rig.app->runtime.scenes().gotoScene("game-pickPuzzle", {});
+    rig.harness->advance(100);
+    rig.app->runtime.scenes().removeHidden();
+    rig.harness->advance(50);
+    EXPECT_EQ(rig.scene(), nullptr);
+    rig.camera->holding = false;
+    rig.harness->advance(100);
+    EXPECT_EQ(rig.camera->requests.size(), 1u);
+    EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+}
+
+// A photo too thin for any level's pieces is not a picture for a puzzle: it is refused as
+// one that cannot be opened. A thin one that gives pieces is stored with its colours.
+TEST(CreateScene, AThinPhotoIsRefusedUnlessItsPiecesCanBePlayed) {
+    struct Case {
+        const char* what;
+        int w, h;
+        bool shown;
+    };
+    for (const Case& c : {Case{"one row", 4000, 2, false}, Case{"one column", 1, 3000, false},
+                          Case{"a sliver", 2000, 60, false}, Case{"thin, but playable", 1200, 140, true},
+                          Case{"tall and thin, playable turned", 140, 1200, true}}) {
+        SCOPED_TRACE(c.what);
+        CreateRig rig;
+        CreateScene* scene = rig.open();
+        ASSERT_NE(scene, nullptr);
+        rig.choose(rig.fixture("photo.jpg", jpegBytes(c.w, c.h, c.w > c.h)));
+        if (!c.shown) {
+            EXPECT_EQ(scene->state(), CreateScene::State::Choosing);
+            EXPECT_TRUE(scene->message()->isVisible);
+            EXPECT_EQ(scene->message()->text(), rig.text("Create_NotAPicture"));
+            EXPECT_EQ(rig.filesIn(rig.harness->cachesDir()), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(scene->state(), CreateScene::State::PhotoShown);
+        rig.tapButton("play");
+        rig.harness->advance(700);
+        EXPECT_EQ(rig.app->runtime.scenes().currentName(), kGameSceneName);
+        SDL_Surface* stored = IMG_Load((rig.puzzles() / "My Custom Puzzles02.jpg").string().c_str());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_GT(stored->h, 4);
+        EXPECT_TRUE(isRed(pixelAt(stored, stored->w / 4, stored->h / 2)));
+        EXPECT_TRUE(isBlue(pixelAt(stored, 3 * stored->w / 4, stored->h / 2)));
+        SDL_FreeSurface(stored);
+    }
+}
+
 // A camera with a live view shows what it sees, frame after frame, with a shutter and a
 // cancel button and no spinner; the shutter keeps the frame on show, which becomes the photo.
 // Cancel (or the back key) closes the camera and the scene is choosing again.

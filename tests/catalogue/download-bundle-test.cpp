@@ -542,8 +542,10 @@ TEST(PickDownload, NothingFetchedLeadsToTheMenu) {
     // An unknown category goes straight back too.
     o.params.values = {{"download", "../Nowhere"}};
     rig.app->runtime.scenes().gotoScene(kPickDownloadSceneName, o);
-    rig.harness->advance(700);
-    EXPECT_TRUE(rig.menuShown());
+    // The scene comes on show once the menu's fade has ended, and leaves at once: both are
+    // waited for as events, the frames they take depend on the transfers still under way.
+    ASSERT_TRUE(rig.until([&] { return rig.app->runtime.scenes().currentName() == kPickDownloadSceneName; }));
+    EXPECT_TRUE(rig.until([&] { return rig.menuShown(); }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game-scene-rig.hpp"
 
 #include "app/library-settings.hpp"
+#include "game/board-fit.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace tilsora;
@@ -329,6 +330,33 @@ TEST(GameScene, HostilePictureIsRefusedByItsHeader) {
         rig.harness->answer(1);
         rig.harness->advance(100);
         EXPECT_NE(rig.app->runtime.scenes().currentName(), kGameSceneName);
+    }
+}
+
+// A stored picture so thin that the pieces of the level with the fewest would be slivers
+// is not played: the player is told it cannot be opened. A thin one with pieces to hold is.
+TEST(GameScene, APictureTooThinForItsPiecesIsRefused) {
+    struct Case {
+        const char* title;
+        int w, h;
+        bool plays;
+    };
+    for (const Case& c : {Case{"Row", 1152, 1, false}, Case{"Column", 1, 1152, false},
+                          Case{"Sliver", 1200, 40, false}, Case{"Thin", 1200, 140, true}}) {
+        SCOPED_TRACE(c.title);
+        GameRig rig;
+        writePicture(rig.harness->documentsDir(), c.title, c.w, c.h);
+        GameScene* g = rig.open(c.title, "documents");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->failed(), !c.plays);
+        const auto alerts = rig.harness->pendingAlerts();
+        if (c.plays) {
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_GE(std::min(g->pieceSizeX(), g->pieceSizeY()), kMinPieceSide);
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "This picture cannot be opened.");
     }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "net/analytics-http-services.hpp"
 #include "net/analytics-queue.hpp"
@@ -121,6 +123,27 @@ TEST(AnalyticsQueueTest, ATornOrForeignLineIsSkippedAndCounted) {
     EXPECT_EQ(b.skipped, 2u);
     EXPECT_FALSE(q.append("two\nlines"));
     EXPECT_EQ(q.dropped(), 1u);
+}
+
+// What is planted in the queue's place is passed over at once: a FIFO would block the
+// start, a link to a device would be read without end. The queue starts afresh and works.
+TEST(AnalyticsQueueTest, PlantedSpecialFilesAreNotReadAndTheQueueWorks) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> plants = {
+        {"FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"directory", [](const fs::path& f) { fs::create_directory(f); }},
+    };
+    for (const auto& [what, plant] : plants)
+        for (const char* file : {"position", "q-0000000000.log"}) {
+            SCOPED_TRACE(std::string(what) + " at " + file);
+            TempDir dir;
+            plant(dir.path / file);
+            AnalyticsQueue q;
+            std::string error;
+            ASSERT_TRUE(q.open(dir.path.string(), {}, error)) << error;
+            EXPECT_TRUE(q.append(line(1)));
+            EXPECT_EQ(numbers(q.peek(10, 1 << 20).lines), (std::vector<int>{1}));
+        }
 }
 
 // A service over a fresh caches directory posting to the collector in batches of 5.

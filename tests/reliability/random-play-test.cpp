@@ -1,5 +1,5 @@
 // Long random play on a fixed seed, under the sanitizers in CI: taps, drags, keys, alert
-// answers, suspends, low-memory warnings, dropped files and jumps to every scene (the game,
+// answers, suspends, low-memory warnings, window resizes, dropped files and jumps to every scene (the game,
 // the menu, the picture picker, the player's own puzzles, the bundle downloads from a content server on
 // 127.0.0.1, the settings, the about page) in any order. Nothing may crash, nothing may run
 // on a scene that has gone. TILSORA_RANDOM_PLAY_STEPS and
@@ -128,9 +128,22 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
             h.suspend();
             h.advance(uniform(16, 300));
             h.resume();
-        } else if (roll < 86) {
+        } else if (roll < 85) {
             what = "lowmemory";
             h.lowMemory();
+        } else if (roll < 86) {
+            // The window dragged to another size, large ones included: every texture and
+            // target of the renderer is made again at the new scale, and a few frames are
+            // played there (pieces dragged, scenes changing) before it comes back to a
+            // small size, so the run keeps its time.
+            what = "resize";
+            static const int kSizes[][2] = {{2560, 1440}, {3840, 2160}, {900, 1600}, {2560, 1080}, {200, 120}};
+            const auto& size = kSizes[pick(5)];
+            h.resize(size[0], size[1]);
+            h.drag(x(), y(), x(), y(), 1 + pick(3));
+            h.advance(uniform(16, 400));
+            if (pick(2)) h.tap(x(), y());
+            h.resize(pick(2) ? 480 : 720, pick(2) ? 320 : 480);
         } else if (roll < 91) {
             what = "goto game";
             engine::SceneOptions o;
@@ -169,7 +182,7 @@ TEST(RandomPlay, ThousandsOfStepsWithLowMemorySuspendsAndSceneJumps) {
     h.advance(2000);
     // Every kind of step ran, and the game still answers: a fresh game opens and shows.
     for (const char* kind :
-         {"tap", "press", "drag", "wait", "key", "answer", "drop", "suspend", "lowmemory", "goto game", "goto scene"})
+         {"tap", "press", "drag", "wait", "key", "answer", "drop", "suspend", "lowmemory", "resize", "goto game", "goto scene"})
         EXPECT_GT(done[kind], 0) << kind;
     // Every scene was on show at some point: none of the jumps was refused.
     for (const char* scene : {kGameSceneName, kPickPuzzleScene, kPickSlideViewScene, kCreateSceneName,
