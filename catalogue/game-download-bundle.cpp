@@ -84,7 +84,9 @@ void DownloadBundleScene::create(engine::Group& view, const engine::SceneParams&
                                        });
     backButton_->name = "backButton";
     backButton_->x = 0.05f * W;
-    backButton_->y = 0.93f * H;
+    // on the screen's bottom-left corner, and kept there when the window changes shape
+    backButton_->y = float(app_.globals.BOTTOM_Y) - 0.07f * H;
+    backButton_->pins = engine::PinLeft | engine::PinBottom;
     backButton_->xScale *= 0.8f;
     backButton_->yScale *= 0.8f;
     view.insert(backButton_);
@@ -158,16 +160,18 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     }
     if (!display) return;
 
-    // The top bar slides down, with the title over its black shadow.
+    // The top bar slides down to the screen's top edge, with the title over its black shadow;
+    // both keep to that edge when the window changes shape.
+    const float top = float(app_.globals.TOP_Y);
     auto bar = display->newRect(float(app_.globals.SCREEN_WIDTH), 0.15f * H, {150, 150, 150, 204});
     bar->name = "topBar";
-    bar->pins = engine::PinAcross;
+    bar->pins = engine::PinAcross | engine::PinTop;
     bar->anchorX = bar->anchorY = 0;
     bar->x = left;
-    bar->y = -0.15f * H;
+    bar->y = top - 0.15f * H;
     view.insert(bar);
     engine::TransitionParams down;
-    down.y = 0;
+    down.y = top;
     down.time = 300;
     app_.runtime.transitions().to(bar, down);
     bar_ = bar;
@@ -180,7 +184,8 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     auto shadow = display->newText(titleText, titleStyle);
     shadow->anchorX = shadow->anchorY = 0;
     shadow->x = 0.05f * W - 1;
-    shadow->y = 0.05f * H - 1;
+    shadow->y = top + 0.05f * H - 1;
+    shadow->pins = engine::PinLeft | engine::PinTop;
     shadow->name = "titleShadow";
     view.insert(shadow);
     titleShadow_ = shadow;
@@ -188,7 +193,8 @@ void DownloadBundleScene::enter(const engine::SceneParams& params) {
     auto title = display->newText(titleText, titleStyle);
     title->anchorX = title->anchorY = 0;
     title->x = 0.05f * W;
-    title->y = 0.05f * H;
+    title->y = top + 0.05f * H;
+    title->pins = engine::PinLeft | engine::PinTop;
     title->name = "title";
     view.insert(title);
     title_ = title;

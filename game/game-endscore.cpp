@@ -273,6 +273,22 @@ void EndScoreScene::create(engine::Group& view, const engine::SceneParams& param
                 if (linesTop < sheetTop + 0.3f * u) linesGroup->y += sheetTop + 0.3f * u - linesTop;
             }
         }
+        // When the window changes shape the sheet and what it holds keep to the screen's
+        // right edge. Down, the sheet keeps to the screen's bottom edge, and to its top edge
+        // if it began there; one that begins below the score and clock keeps its top.
+        for (const auto& piece : panel_->children()) piece->pins = engine::PinRight;
+        const bool toTop = std::fabs(panel_->y + background_->y - background_->height / 2 - top) < 0.5f;
+        std::weak_ptr<engine::Rect> sheet = background_;
+        std::weak_ptr<engine::Group> panel = panel_;
+        screenListener_ = rt.listeners().addScreenListener([sheet, panel, toTop](const engine::Bounds& screen) {
+            auto b = sheet.lock();
+            auto p = panel.lock();
+            if (!b || !p) return;
+            const float y0 = toTop ? screen.yMin : p->y + b->y - b->height / 2, y1 = screen.yMax;
+            if (y1 <= y0) return;
+            b->height = y1 - y0;
+            b->y = (y0 + y1) / 2 - p->y;
+        });
     }
     view.insert(panel_);
 }
@@ -325,6 +341,8 @@ void EndScoreScene::stop() {
     active_ = false;
     if (keyListener_) app_.runtime.listeners().remove(keyListener_);
     keyListener_ = 0;
+    if (screenListener_) app_.runtime.listeners().remove(screenListener_);
+    screenListener_ = 0;
     // A board lent for the picture goes home before this view is discarded with it.
     returnBoard();
 }

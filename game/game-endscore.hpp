@@ -104,7 +104,7 @@ private:
     std::shared_ptr<engine::Rect> background_;
     std::shared_ptr<StarsDisplay> stars_;
     std::shared_ptr<Button> replay_, save_, forward_;
-    engine::RuntimeListeners::Id keyListener_ = 0;
+    engine::RuntimeListeners::Id keyListener_ = 0, screenListener_ = 0;
     // The game's board while it is lent to this view for the picture, and where it goes back.
     engine::ObjectPtr borrowed_;
     std::weak_ptr<engine::Group> boardHome_;

@@ -117,6 +117,8 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     so.height = bottom - top;
     list_ = engine::ScrollView::create(rt.widgets(), so);
     list_->name = "aboutList";
+    // the area stays the whole screen when the window changes shape
+    list_->pins = engine::PinAll;
     engine::Group& content = list_->content();
     content.x = -left;
     // made at the size they are shown, so a sharper twin is read only where the screen
@@ -195,7 +197,8 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     end->setReferencePoint(engine::ReferencePoint::TopLeft);
     end->x = margin;
     end->y = lastTop + 2 * g;
-    end->isVisible = false;
+    // unseen, but counted in the list's height (a hidden object would not be)
+    end->alpha = 0;
     content.insert(end);
     view.insert(list_);
 
@@ -212,6 +215,7 @@ void AboutScene::create(engine::Group& view, const engine::SceneParams&) {
     back_->yScale *= 0.8f;
     back_->x = 0.05f * W;
     back_->y = bottom - 0.07f * H;  // on the screen's bottom edge, as the list reaches it
+    back_->pins = engine::PinLeft | engine::PinBottom;
     view.insert(back_);
 }
 

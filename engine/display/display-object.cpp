@@ -245,11 +245,14 @@ void followAxis(DisplayObject& o, bool low, bool high, float dLow, float dHigh, 
         return;
     }
     auto* sized = dynamic_cast<SizedObject*>(&o);
+    const float scale = across ? o.xScale : o.yScale;
     if (!sized || o.kind() == Kind::Text) {
-        pos += (dLow + dHigh) / 2 * k;
+        if (o.stretchBetweenEdges(across, (dHigh - dLow) * k / (scale != 0 ? scale : 1)))
+            pos += dLow * k;
+        else
+            pos += (dLow + dHigh) / 2 * k;
         return;
     }
-    const float scale = across ? o.xScale : o.yScale;
     float& size = across ? sized->width : sized->height;
     const float anchor = across ? o.anchorX : o.anchorY;
     size = std::max(0.f, size + (dHigh - dLow) * k / (scale != 0 ? scale : 1));

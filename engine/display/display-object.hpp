@@ -127,6 +127,11 @@ public:
 
     // Objects that carry game data add it to the script driver's dump.
     virtual void describe(nlohmann::json& out) const;
+    // Pinned to both edges of an axis, the object is to grow by `by` (own units) along it,
+    // its low side having moved with the low edge. False (the default for groups, which
+    // have no size): it keeps to the middle instead. A group with an area of its own, such
+    // as a scrolling area, grows that area and says true.
+    virtual bool stretchBetweenEdges(bool /*across*/, float /*by*/) { return false; }
 
 protected:
     friend class Group;

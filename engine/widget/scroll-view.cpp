@@ -20,6 +20,7 @@ std::shared_ptr<ScrollView> ScrollView::create(const WidgetContext& ctx, ScrollV
     area->isVisible = false;
     area->isHitTestable = true;
     v->insert(area);
+    v->area_ = area;
     v->content_ = std::make_shared<Group>();
     v->insert(v->content_);
     v->onTouch = [self = std::weak_ptr<ScrollView>(v)](TouchEvent& e) {
@@ -145,6 +146,19 @@ void ScrollView::stopCoasting() {
     if (!listener_) return;
     ctx_.frames.remove(listener_);
     listener_ = 0;
+}
+
+bool ScrollView::stretchBetweenEdges(bool across, float by) {
+    float& size = across ? options_.width : options_.height;
+    size = std::max(0.0f, size + by);
+    area_->width = options_.width;
+    area_->height = options_.height;
+    if (options_.clip) clip = Bounds{0, 0, options_.width, options_.height};
+    if (across)
+        content_->x += by / 2;
+    else if (!dragging_ && !listener_)
+        content_->y = std::clamp(content_->y, minOffset(), 0.0f);
+    return true;
 }
 
 void ScrollView::describe(nlohmann::json& out) const {

@@ -40,6 +40,9 @@ public:
     float minOffset() const;
     bool isMoving() const { return listener_ != 0; }
     void describe(nlohmann::json& out) const override;
+    // Pinned to both edges of an axis, the area grows with the screen: across, what it holds
+    // keeps to its middle; down, it keeps to its top and the offset stays within its ends.
+    bool stretchBetweenEdges(bool across, float by) override;
 
 private:
     bool handle(TouchEvent& e);
@@ -49,6 +52,7 @@ private:
     WidgetContext ctx_;
     ScrollViewOptions options_;
     GroupPtr content_;
+    std::shared_ptr<Rect> area_;
     bool dragging_ = false;
     float lastY_ = 0;
     double lastTime_ = 0, lastFrame_ = 0;

@@ -4,7 +4,15 @@
 // dims the scenes behind an alert covers it, buttons pinned to its edges keep to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
+#include "game/game-endscore.hpp"
+#include "game/puzzle-game.hpp"
+#include "progress/game-about.hpp"
 #include "progress/game-config.hpp"
 #include "tests/catalogue/menu-rig.hpp"
 
@@ -100,6 +108,132 @@ TEST(ResizedWindow, EveryScenesEdgesFollowTheNewScreenAtOnce) {
     rig.spans("alertDim");
     const engine::Bounds play = rig.boundsOf("pickerPlay");
     EXPECT_LT(rig.screen().xMax - play.xMax, 0.2f * (rig.screen().xMax - rig.screen().xMin));
+}
+
+// Scenes on show while the window changes shape, wider and then taller than the content
+// area: the about scene's scrolling area stays the whole screen (its last line can still be
+// scrolled into sight, its picture stays in the middle) and its back button keeps to its
+// corner; the end sheet keeps to the screen's right and bottom edges, its top below the
+// finished game's clock, and what it holds keeps its distance to the right edge; the bundle
+// scene's bar stays along the screen's top edge with its title, its back button in its corner.
+TEST(ResizedWindow, TheAboutListTheEndSheetAndTheBundleBarFollowTheScreenWhileOnShow) {
+    using Check = std::function<void(ResizedRig&, const engine::Bounds& before, const engine::Bounds& after)>;
+    // how far an object lies from the screen's right, bottom, left and top edges
+    const auto gaps = [](const engine::Bounds& b, const engine::Bounds& s) {
+        return std::array<float, 4>{s.xMax - b.xMax, s.yMax - b.yMax, b.xMin - s.xMin, b.yMin - s.yMin};
+    };
+    // an object whose distances to some of the screen's edges stay as they were
+    struct Kept {
+        const char* name;
+        bool right, bottom, left, top;
+    };
+    struct Case {
+        const char* scene;
+        std::function<void(ResizedRig&)> open;
+        std::vector<Kept> kept;
+        Check check;
+    };
+    const Case cases[] = {
+        {"about",
+         [](ResizedRig& rig) { rig.go(kAboutSceneName); },
+         {{"backButton", false, true, true, false}},
+         [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
+             auto* about = dynamic_cast<AboutScene*>(rig.scenes().find(kAboutSceneName));
+             ASSERT_NE(about, nullptr);
+             const auto& list = about->list();
+             const engine::Bounds area = list->children().front()->contentBounds();
+             EXPECT_NEAR(area.xMin, s.xMin, 0.5f);
+             EXPECT_NEAR(area.xMax, s.xMax, 0.5f);
+             EXPECT_NEAR(area.yMin, s.yMin, 0.5f);
+             EXPECT_NEAR(area.yMax, s.yMax, 0.5f);
+             EXPECT_NEAR(list->x + list->clip.xMin, s.xMin, 0.5f);
+             EXPECT_NEAR(list->x + list->clip.xMax, s.xMax, 0.5f);
+             EXPECT_NEAR(list->y + list->clip.yMax, s.yMax, 0.5f);
+             const engine::Bounds logo = rig.boundsOf("logoQALT.png");
+             EXPECT_NEAR((logo.xMin + logo.xMax) / 2, 512 / 2.f, 0.5f);
+             // at the list's end its last line shows whole, an empty line or two above the
+             // screen's bottom
+             ASSERT_TRUE(list->scrollByKey("End"));
+             const engine::Bounds last = about->creditLines().back()->contentBounds();
+             EXPECT_LT(last.yMax + last.height(), s.yMax);
+             EXPECT_GT(last.yMax, s.yMax - 0.2f * (s.yMax - s.yMin));
+             list->scrollTo(0);
+         }},
+        {"end sheet",
+         [](ResizedRig& rig) {
+             GameScene* game = rig.open("Animals01");
+             ASSERT_NE(game, nullptr);
+             game->objTimer()->stop();
+             game->endGame({{"p_score_pieces", 1000},
+                            {"p_score_fast", 500},
+                            {"p_score_finaltime", 1200},
+                            {"p_score_total", 2700},
+                            {"p_savedParameters",
+                             {{"response", "top10"},
+                              {"stars", 2},
+                              {"tops", {{"score", false}, {"scoreMax", 2700}, {"timer", false}}}}}});
+             rig.until([&] { return rig.scenes().overlay() != nullptr; }, 3000);
+             rig.harness->advance(3000);
+         },
+         {{"endSave", true, false, false, false},
+          {"endForward", true, false, false, false},
+          {"endStars", true, false, false, false},
+          {"scoreLines", true, false, false, false}},
+         [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
+             auto* end = dynamic_cast<EndScoreScene*>(rig.scenes().overlay());
+             ASSERT_NE(end, nullptr);
+             const engine::Bounds sheet = end->panelBackground()->contentBounds();
+             EXPECT_NEAR(sheet.xMax, s.xMax, 0.5f);
+             EXPECT_NEAR(sheet.yMax, s.yMax, 0.5f);
+             auto* game = dynamic_cast<GameScene*>(rig.scenes().find(kGameSceneName));
+             ASSERT_NE(game, nullptr);
+             EXPECT_GT(sheet.yMin, game->objTimer()->contentBounds().yMax);  // the clock stays in sight
+             EXPECT_LT(sheet.yMin, game->objTimer()->contentBounds().yMax + 20);
+         }},
+        {"bundle",
+         [](ResizedRig& rig) {
+             engine::SceneOptions o;
+             o.params.values = {{"imageCategory", "Nature"}};
+             rig.scenes().gotoScene(kDownloadBundleSceneName, o);
+             rig.harness->advance(800);
+         },
+         {{"backButton", false, true, true, false}, {"title", false, false, true, true}},
+         [](ResizedRig& rig, const engine::Bounds&, const engine::Bounds& s) {
+             rig.spans("topBar");
+             EXPECT_NEAR(rig.boundsOf("topBar").yMin, s.yMin, 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        ResizedRig rig;
+        c.open(rig);
+        for (const auto& [w, h] : {std::pair{1600, 900}, std::pair{1000, 800}, std::pair{1000, 600}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            const engine::Bounds before = rig.screen();
+            std::vector<std::array<float, 4>> was;
+            for (const Kept& k : c.kept) was.push_back(gaps(rig.boundsOf(k.name), before));
+            rig.resize(w, h);
+            const engine::Bounds after = rig.screen();
+            ASSERT_NEAR(after.xMax - after.xMin, w * std::max(512.f / w, 320.f / h), 0.5f);
+            for (std::size_t i = 0; i < c.kept.size(); ++i) {
+                const Kept& k = c.kept[i];
+                const auto now = gaps(rig.boundsOf(k.name), after);
+                if (k.right) {
+                    EXPECT_NEAR(now[0], was[i][0], 0.5f) << k.name << " to the right edge";
+                }
+                if (k.bottom) {
+                    EXPECT_NEAR(now[1], was[i][1], 0.5f) << k.name << " to the bottom edge";
+                }
+                if (k.left) {
+                    EXPECT_NEAR(now[2], was[i][2], 0.5f) << k.name << " to the left edge";
+                }
+                if (k.top) {
+                    EXPECT_NEAR(now[3], was[i][3], 0.5f) << k.name << " to the top edge";
+                }
+            }
+            c.check(rig, before, after);
+        }
+    }
 }
 
 }  // namespace
