@@ -178,7 +178,12 @@ int main(int argc, char** argv) {
     // Later starts on this data directory hand over to this game's window.
     std::unique_ptr<RunningGameListener> laterStarts;
     if (!options.headless) {
-        laterStarts = std::make_unique<RunningGameListener>(system->documentsDirectory());
+        // A later start wakes the event loop with an event of its own; the loop never polls for one.
+        laterStarts = std::make_unique<RunningGameListener>(system->documentsDirectory(), [] {
+            SDL_Event wake {};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
         if (!laterStarts->error().empty()) std::fprintf(stderr, "tilsora: %s\n", laterStarts->error().c_str());
     }
     // The environment is set before any worker starts: adding a variable may move the
@@ -299,7 +304,7 @@ int main(int argc, char** argv) {
                 if (!file.empty()) rt->input().push(engine::InputEvent::fileDrop(file));
             }
             return !requests.empty();
-        });
+        }, [] { return false; });
     }
     if (!options.gotoScene.empty()) {
         engine::SceneOptions go;

@@ -1,6 +1,7 @@
 #include "app/running-game.hpp"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tilsora {
 
@@ -70,7 +73,8 @@ bool sendAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RunningGameListener::RunningGameListener(const std::filesystem::path& dataDir) {
+RunningGameListener::RunningGameListener(const std::filesystem::path& dataDir, std::function<void()> arrived)
+    : arrived_(std::move(arrived)) {
     socklen_t length = 0;
     const auto address = addressFor(dataDir, length);
     if (!address) {
@@ -82,33 +86,55 @@ RunningGameListener::RunningGameListener(const std::filesystem::path& dataDir) {
         error_ = std::string("cannot listen for later starts: ") + std::strerror(errno);
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        return;
     }
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    if (stop_ < 0) {
+        error_ = std::string("cannot listen for later starts: ") + std::strerror(errno);
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    thread_ = std::thread([this] { answerLaterStarts(); });
 }
 
 RunningGameListener::~RunningGameListener() {
+    if (thread_.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+        thread_.join();
+    }
+    if (stop_ >= 0) ::close(stop_);
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::vector<std::string> RunningGameListener::take() {
-    std::vector<std::string> requests;
-    if (fd_ < 0) return requests;
+void RunningGameListener::answerLaterStarts() {
     for (;;) {
+        pollfd p[2] = {{fd_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (p[1].revents & POLLIN)) return;
+        if (!(p[0].revents & POLLIN)) continue;
         const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer < 0) {
-            if (errno == EINTR) continue;
-            break;  // none waiting (or a passing error: the next frame tries again)
-        }
+        if (peer < 0) continue;  // gone before it was taken, or a passing error
         std::string line;
+        bool heard = false;
         // A request is "open" and a path, or "raise"; a later start writes it at once.
         if (sameUser(peer) && readLine(peer, line, 200)) {
-            if (line == "raise") requests.emplace_back();
-            else if (line.rfind("open ", 0) == 0 && line.size() > 5 && line[5] == '/') requests.push_back(line.substr(5));
-            else line.clear();
-            if (!line.empty()) sendAll(peer, "ok\n");
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (line == "raise") waiting_.emplace_back(), heard = true;
+            else if (line.rfind("open ", 0) == 0 && line.size() > 5 && line[5] == '/')
+                waiting_.push_back(line.substr(5)), heard = true;
         }
+        if (heard) sendAll(peer, "ok\n");
         ::close(peer);
+        if (heard && arrived_) arrived_();
     }
-    return requests;
+}
+
+std::vector<std::string> RunningGameListener::take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(waiting_, {});
 }
 
 bool handOverToRunningGame(const std::filesystem::path& dataDir, const std::string& file, int timeoutMs) {

@@ -4,16 +4,22 @@
 // to the front (with a picture file to open, when it has one) instead of starting a second
 // game. Only processes of the same user are heard.
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tilsora {
 
 class RunningGameListener {
 public:
-    // Listens for the data directory's later starts; error() says why when it cannot.
-    explicit RunningGameListener(const std::filesystem::path& dataDir);
+    // Listens for the data directory's later starts; error() says why when it cannot. A
+    // thread of its own answers them, so the event loop never waits on a later start and
+    // need not wake to look for one: `arrived`, when given, is called on that thread each
+    // time a request is waiting for take().
+    explicit RunningGameListener(const std::filesystem::path& dataDir, std::function<void()> arrived = {});
     ~RunningGameListener();
     RunningGameListener(const RunningGameListener&) = delete;
     RunningGameListener& operator=(const RunningGameListener&) = delete;
@@ -25,8 +31,15 @@ public:
     std::vector<std::string> take();
 
 private:
+    void answerLaterStarts();
+
     int fd_ = -1;
+    int stop_ = -1;  // an eventfd that ends the listening thread
     std::string error_;
+    std::function<void()> arrived_;
+    std::mutex mutex_;
+    std::vector<std::string> waiting_;
+    std::thread thread_;
 };
 
 // Asks the game running on dataDir to come to the front and to open `file` (absolute, or
