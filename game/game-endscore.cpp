@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/library-reloadScene.hpp"
+#include "engine/native/photo-import.hpp"
 #include "engine/scene/scene-manager.hpp"
 #include "game/class-board.hpp"
 #include "game/game-initialize.hpp"
@@ -446,15 +447,19 @@ void EndScoreScene::askWhereToSave() {
 
 std::string EndScoreScene::writeFullPicture() {
     auto* game = dynamic_cast<GameScene*>(manager().find(kGameSceneName));
-    Board* board = game ? game->getBoard() : nullptr;
-    engine::Renderer* renderer = app_.runtime.renderer();
-    if (!board || !board->border() || !renderer || !(game->pictureScale() > 0)) return {};
-    const engine::Bounds frame = board->border()->contentBounds();
-    if (frame.empty()) return {};
+    const std::string source = game ? game->picturePath() : std::string();
+    if (source.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(app_.system->temporaryDirectory(), ec);
     const std::string path = (fs::path(app_.system->temporaryDirectory()) / albumFileName()).string();
-    // as many pixels as the picture has, upright as the player saw it
-    const float pixelsPerUnit = 1.0f / game->pictureScale();
-    if (!renderer->capture(*board, path, frame, vertical_ ? 1 : 0, pixelsPerUnit)) return {};
+    // The finished picture is the whole picture, so it is written from the file the pieces
+    // show, decoded whole: the board's texture holds only as many pixels as the screen
+    // draws. Turned upright as the player saw it; the decode is let go once it is written.
+    const engine::PhotoResult r = engine::turnPictureFile(source, path, vertical_ ? 1 : 0);
+    if (!r.delivered()) {
+        app_.print("end of game: the full picture could not be written", r.detail);
+        return {};
+    }
     return path;
 }
 

@@ -86,8 +86,8 @@ private:
     void returnBoard();
     void askWhereToSave();
     void saveToAlbum();
-    // The assembled board at the picture's own resolution, written to the temporary
-    // directory under albumFileName; empty when it could not be.
+    // The whole picture at its own resolution, upright as it was played, written to the
+    // temporary directory under albumFileName; empty when it could not be.
     std::string writeFullPicture();
     void sendByMail();
     // A message with an OK button, its text looked up by key.

@@ -668,3 +668,44 @@ TEST(EndScore, SavedPictureOfATurnedGameIsUpright) {
             }
     }
 }
+
+// The album gets the whole picture from its file, not the board as the screen draws it: a
+// patch of one-pixel stripes keeps its columns (a capture of the board, whose texture holds
+// only the pixels the screen shows, blurs them grey), and a quarter-turned game's picture
+// comes out upright as it was played, both where the screen turns and where it does not.
+TEST(EndScore, AlbumGetsTheWholePictureInItsFineDetailUpright) {
+    struct Case {
+        int rotation;
+        const char* model;
+    };
+    for (const Case c : {Case{0, engine::kDesktopModel}, Case{90, kTurningModel}, Case{90, engine::kDesktopModel}}) {
+        SCOPED_TRACE(std::to_string(c.rotation) + " " + c.model);
+        EndRig t(480, 320, 0, 0, "en", c.model);
+        writeCellPicture(t.rig.harness->documentsDir(), "Mine", true);
+        t.rig.app->settings->set("customRotation", "Mine_rotation", c.rotation);
+        EndScoreScene* end = t.finishGame("Mine", "documents");
+        ASSERT_NE(end, nullptr);
+        t.rig.harness->advance(3000);
+        t.rig.tapCentre(*end->saveButton());
+        t.frames(230);
+        t.rig.harness->answer(1);
+        t.frames(150);
+        Pixels px((t.album / end->albumFileName()).string());
+        ASSERT_NE(px.s, nullptr);
+        // stored pixel (x, y) of the 1000 x 560 picture, where the saved picture has it
+        const bool turned = c.rotation == 90;
+        auto at = [&](int x, int y) { return turned ? px.at(559 - y, x) : px.at(x, y); };
+        EXPECT_EQ(px.s->w, turned ? 560 : 1000);
+        EXPECT_EQ(px.s->h, turned ? 1000 : 560);
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const auto got = at(i * 200 + 100, j * 140 + 70), want = cellColour(i, j);
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[std::size_t(k)], want[std::size_t(k)], 16) << i << "," << j;
+            }
+        for (int x = kStripes.x + 8; x < kStripes.x + kStripes.size - 8; x += 2) {
+            const int y = kStripes.y + kStripes.size / 2;
+            EXPECT_LT(brightness(at(x, y)), 150) << x;
+            EXPECT_GT(brightness(at(x + 1, y)), 615) << x;
+        }
+    }
+}

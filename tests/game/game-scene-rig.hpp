@@ -118,8 +118,13 @@ inline void writePicture(const std::filesystem::path& dir, const std::string& ti
 // The colour of cell (i, j) (from 0) in the picture below.
 inline std::array<int, 3> cellColour(int i, int j) { return {40 + 50 * i, 30 + 60 * j, 200 - 35 * i}; }
 
-// A picture whose every Easy cell (5 x 4) is a flat colour of its own.
-inline void writeCellPicture(const std::filesystem::path& dir, const std::string& title) {
+// A picture whose every Easy cell (5 x 4) is a flat colour of its own; with `stripes`, the
+// middle cell also holds a patch of one-pixel black and white columns (kStripes).
+struct StripePatch {
+    int x = 410, y = 150, size = 64;
+};
+inline constexpr StripePatch kStripes{};
+inline void writeCellPicture(const std::filesystem::path& dir, const std::string& title, bool stripes = false) {
     std::filesystem::create_directories(dir / "images/puzzleImages");
     const int w = 1000, h = 560;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
@@ -130,6 +135,11 @@ inline void writeCellPicture(const std::filesystem::path& dir, const std::string
             const auto c = cellColour(i, j);
             SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(c[0]), Uint8(c[1]), Uint8(c[2])));
         }
+    for (int x = 0; stripes && x < kStripes.size; ++x) {
+        const SDL_Rect r{kStripes.x + x, kStripes.y, 1, kStripes.size};
+        const Uint8 v = x % 2 ? 255 : 0;
+        SDL_FillRect(s, &r, SDL_MapRGB(s->format, v, v, v));
+    }
     const std::string path = (dir / "images/puzzleImages" / (title + ".jpg")).string();
     ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0) << IMG_GetError();
     SDL_FreeSurface(s);
