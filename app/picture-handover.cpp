@@ -43,7 +43,11 @@ void routePictureDrops(engine::Runtime& runtime, std::function<void(const std::s
             scenes.gotoScene(kCreateSceneName, go);
             return true;
         },
-        [pending] { return !pending->empty(); });
+        // Never busy: a file that waits for the scene that follows is taken by a frame of
+        // that change (an effect, a timer), so the loop need not spin or wake for it; a
+        // waiting file that counted as work would hold the loop at frame rate as long as a
+        // scene stays put.
+        [] { return false; });
 }
 
 }  // namespace tilsora
