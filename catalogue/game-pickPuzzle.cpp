@@ -440,6 +440,7 @@ void PickPuzzleScene::drawPile(int k, bool atOnce) {
         pile->insert(img);
         if (c.isCreateOwnPuzzle && i <= 2) addCardCaption(*pile, i == 1 ? "Create_CameraCard" : "Create_AlbumCard", at, sw, sh);
         if (c.isPlaceholder && i == 1) addCardCaption(*pile, "Cat_YourPhotoHere", at, sw, sh, true);
+        if (c.isRandom && i == 1) addCardCaption(*pile, "Cat_SurpriseMe", at, sw, sh);
         if (i == 1) {
             topPos = at;
             const float r = std::fabs(std::fmod(rotation, 180.f));

@@ -79,6 +79,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Eigenes Puzzle erstellen"},
     {"Cat_MyCustomPuzzles", "Meine Puzzles"},
     {"Cat_YourPhotoHere", "Dein Foto hier"},
+    {"Cat_SurpriseMe", "Überrasch mich!"},
     {"Cat_RandomPuzzle", "Zufallspuzzle"},
     {"Cat_Animals", "Tiere"},
     {"Cat_Butterflies", "Schmetterlinge"},

@@ -89,6 +89,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Create Your Own Puzzle"},
     {"Cat_MyCustomPuzzles", "My Puzzles"},
     {"Cat_YourPhotoHere", "Your photo here"},
+    {"Cat_SurpriseMe", "Surprise me!"},
     {"Cat_RandomPuzzle", "Random Puzzle"},
     {"Cat_Animals", "Animals"},
     {"Cat_Butterflies", "Butterflies"},

@@ -79,6 +79,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Crea tu rompecabezas"},
     {"Cat_MyCustomPuzzles", "Mis rompecabezas"},
     {"Cat_YourPhotoHere", "Tu foto aquí"},
+    {"Cat_SurpriseMe", "¡Sorpréndeme!"},
     {"Cat_RandomPuzzle", "Rompecabezas al azar"},
     {"Cat_Animals", "Animales"},
     {"Cat_Butterflies", "Mariposas"},

@@ -80,6 +80,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Créer mon puzzle"},
     {"Cat_MyCustomPuzzles", "Mes puzzles"},
     {"Cat_YourPhotoHere", "Votre photo ici"},
+    {"Cat_SurpriseMe", "Surprends-moi !"},
     {"Cat_RandomPuzzle", "Puzzle au hasard"},
     {"Cat_Animals", "Animaux"},
     {"Cat_Butterflies", "Papillons"},

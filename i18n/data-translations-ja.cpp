@@ -79,6 +79,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "パズルを作る"},
     {"Cat_MyCustomPuzzles", "マイパズル"},
     {"Cat_YourPhotoHere", "ここにあなたの写真"},
+    {"Cat_SurpriseMe", "おまかせ！"},
     {"Cat_RandomPuzzle", "ランダムパズル"},
     {"Cat_Animals", "動物"},
     {"Cat_Butterflies", "蝶"},

@@ -79,6 +79,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Crie seu quebra-cabeça"},
     {"Cat_MyCustomPuzzles", "Meus quebra-cabeças"},
     {"Cat_YourPhotoHere", "Sua foto aqui"},
+    {"Cat_SurpriseMe", "Surpreenda-me!"},
     {"Cat_RandomPuzzle", "Quebra-cabeça aleatório"},
     {"Cat_Animals", "Animais"},
     {"Cat_Butterflies", "Borboletas"},

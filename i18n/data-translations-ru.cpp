@@ -81,6 +81,7 @@ constexpr TranslationEntry kStrings[] = {
     {"Cat_CreateMyOwnPuzzle", "Создать свой пазл"},
     {"Cat_MyCustomPuzzles", "Мои пазлы"},
     {"Cat_YourPhotoHere", "Ваше фото здесь"},
+    {"Cat_SurpriseMe", "Удиви меня!"},
     {"Cat_RandomPuzzle", "Случайный пазл"},
     {"Cat_Animals", "Животные"},
     {"Cat_Butterflies", "Бабочки"},

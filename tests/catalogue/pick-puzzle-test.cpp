@@ -128,7 +128,8 @@ TEST(PickPuzzle, StoredPicturesComeInTheOrderOfTheirNumbers) {
 
 // The creation tile shows its camera and album cards side by side, neither over the other,
 // their words written over them in the player's language (the art carries none), and the
-// sample of the empty custom category invites a photo in that language too.
+// sample of the empty custom category invites a photo, and the random tile its surprise, in
+// that language too.
 TEST(PickPuzzle, TheCreationCardsReadWholeWithTheirWordsInThePlayersLanguage) {
     for (const char* language : {"en", "de", "ja"}) {
         SCOPED_TRACE(language);
@@ -153,8 +154,16 @@ TEST(PickPuzzle, TheCreationCardsReadWholeWithTheirWordsInThePlayersLanguage) {
             return img ? img->contentBounds() : engine::Bounds{};
         }();
         ASSERT_FALSE(sample.empty());
+        const engine::Bounds surprise = [&] {
+            auto g = std::dynamic_pointer_cast<engine::Group>(rig.app->runtime.stage()->findByName("Random Puzzle"));
+            if (g)
+                for (const auto& child : g->children())
+                    if (child->name.rfind("Random Puzzle0", 0) == 0) return child->contentBounds();
+            return engine::Bounds{};
+        }();
+        ASSERT_FALSE(surprise.empty());
         for (const Caption k : {Caption{"Create_CameraCard", c}, Caption{"Create_AlbumCard", a},
-                                Caption{"Cat_YourPhotoHere", sample}}) {
+                                Caption{"Cat_YourPhotoHere", sample}, Caption{"Cat_SurpriseMe", surprise}}) {
             auto text = std::dynamic_pointer_cast<engine::Text>(rig.app->runtime.stage()->findByName(std::string("caption:") + k.key));
             ASSERT_NE(text, nullptr) << k.key;
             EXPECT_EQ(text->text(), tr.getString(k.key));
@@ -166,7 +175,8 @@ TEST(PickPuzzle, TheCreationCardsReadWholeWithTheirWordsInThePlayersLanguage) {
         }
     }
     // the cards' art leaves the place of their words empty: no lettering there
-    for (const char* file : {"Create My Own Puzzle01.png", "Create My Own Puzzle02.png", "My Custom Puzzles01.jpg"}) {
+    for (const char* file : {"Create My Own Puzzle01.png", "Create My Own Puzzle02.png", "My Custom Puzzles01.jpg",
+                             "Random Puzzle01.png", "Random Puzzle05.png"}) {
         const render_test::Pixels art = render_test::load(std::string(TILSORA_RESOURCES_DIR) + "/images/puzzleImages/" + file);
         ASSERT_GT(art.w, 0) << file;
         const bool paper = std::string(file).ends_with(".jpg");

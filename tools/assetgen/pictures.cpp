@@ -144,7 +144,8 @@ void addPictureJobs(const std::string& res, JobList& jobs) {
                         bool ok = true;
                         for (int i = 0; i < 5; ++i)
                             ok = writeTile(dir + "/Random Puzzle0" + std::to_string(i + 1) + ".png", 480, 270, backs[i], "Surprise me!",
-                                           [g = glyphs[i]](cairo_t* cr, double w, double h) { iconGlyph(cr, g, w / 2, h * 0.42, h * 0.5); }) && ok;
+                                           [g = glyphs[i]](cairo_t* cr, double w, double h) { iconGlyph(cr, g, w / 2, h * 0.42, h * 0.5); },
+                                           false) && ok;  // the game writes the words, in the player's language
                         return ok;
                     }, 2});
     jobs.push_back({"My Custom Puzzles01.jpg", [dir] {
