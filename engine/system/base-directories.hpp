@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's base directories as the XDG specification has them: a variable that does
+// The desktop's base directories by the freedesktop.org rules: a variable that does
 // not hold an absolute path is ignored, the home comes from the user database when HOME is
 // unset, the pictures folder from user-dirs.dirs (read here, no helper program run), and
 // the interface language from LANGUAGE before LC_ALL, LC_MESSAGES and LANG.
