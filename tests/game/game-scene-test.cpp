@@ -76,6 +76,22 @@ TEST(GameScene, AQuarterTurnedCustomPictureIsLaidOutVerticallyWhereTheScreenTurn
 
 // Drawn offscreen: the turned frame lies inside the content area, left of the tray, with
 // its rim whole on every side, and the assembled picture shows every cell as stored.
+// Every piece put in its place; once the floating points have faded the end overlay is put
+// aside, and the board is shot as the player sees it.
+static render_test::Pixels assembledBoard(GameRig& rig, GameScene* g, const std::string& file) {
+    for (const PiecePtr& p : g->PieceGroup()) {
+        if (p->getActiveSide() == g->sideMenu()) p->ChangeSides();
+        p->moveToRightPosition();
+    }
+    rig.harness->advance(3000);
+    EXPECT_NE(rig.app->runtime.scenes().overlay(), nullptr);
+    if (auto* overlay = rig.app->runtime.scenes().overlay()) overlay->view().isVisible = false;
+    rig.harness->advance(20);
+    const std::string shot = (rig.harness->temporaryDir() / file).string();
+    EXPECT_TRUE(rig.harness->screenshot(shot));
+    return render_test::load(shot);
+}
+
 TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
     for (const int rotation : {90, 270}) {
         SCOPED_TRACE(rotation);
@@ -131,18 +147,8 @@ TEST(GameScene, TurnedFrameAndItsPictureLieInsideTheScreen) {
                 ASSERT_LT(light(x, y), 400) << x << "," << y;
 
         // Assembled: every cell shows its own colour where the picture lies as stored.
-        for (const PiecePtr& p : g->PieceGroup()) {
-            if (p->getActiveSide() == g->sideMenu()) p->ChangeSides();
-            p->moveToRightPosition();
-        }
-        // the floating points fade and the end overlay comes; it is put aside to see the board
-        rig.harness->advance(3000);
-        ASSERT_NE(rig.app->runtime.scenes().overlay(), nullptr);
-        rig.app->runtime.scenes().overlay()->view().isVisible = false;
-        rig.harness->advance(20);
-        const std::string whole = (rig.harness->temporaryDir() / "whole.png").string();
-        ASSERT_TRUE(rig.harness->screenshot(whole));
-        const render_test::Pixels w = render_test::load(whole);
+        render_test::Pixels w;
+        ASSERT_NO_FATAL_FAILURE(w = assembledBoard(rig, g, "whole.png"));
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 4; ++j) {
                 const render_test::Rgba got = w.at(int(board->getZeroX() + (float(i) + 0.5f) * g->pieceSizeX()),
@@ -189,17 +195,8 @@ TEST(GameScene, OnTheDesktopAQuarterTurnedPictureIsPlayedUpright) {
         EXPECT_NEAR((frame.xMin + frame.xMax) / 2, g->boardWidth() / 2 + 20, 0.5);
         EXPECT_NEAR((frame.yMin + frame.yMax) / 2, H - g->boardHeight() / 2, 0.5);
 
-        for (const PiecePtr& p : g->PieceGroup()) {
-            if (p->getActiveSide() == g->sideMenu()) p->ChangeSides();
-            p->moveToRightPosition();
-        }
-        rig.harness->advance(3000);
-        ASSERT_NE(rig.app->runtime.scenes().overlay(), nullptr);
-        rig.app->runtime.scenes().overlay()->view().isVisible = false;
-        rig.harness->advance(20);
-        const std::string whole = (rig.harness->temporaryDir() / "upright.png").string();
-        ASSERT_TRUE(rig.harness->screenshot(whole));
-        const render_test::Pixels w = render_test::load(whole);
+        render_test::Pixels w;
+        ASSERT_NO_FATAL_FAILURE(w = assembledBoard(rig, g, "upright.png"));
         // stored cell (i, j) of 5 x 4: turned a quarter clockwise (90) or anticlockwise (270)
         for (int i = 0; i < 5; ++i)
             for (int j = 0; j < 4; ++j) {
