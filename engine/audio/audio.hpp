@@ -1,11 +1,14 @@
 #pragma once
-// Short sounds through SDL_mixer. Without an audio device the game carries on silent;
-// every play of a loaded sound is counted either way, so tests can see that it was asked.
+// Short sounds on SDL's audio device, mixed here: every sound the game plays is a WAV file,
+// converted once to the device's format and added into the device's buffer while it plays
+// (eight at a time at most, as a mixer's channels). Without an audio device the game
+// carries on silent; every play of a loaded sound is counted either way, so tests can see
+// that it was asked.
 //
-// Opening the device (and loading the mixer library with its codecs) can take a good part
-// of a second on a desktop without sound hardware. begin() starts it on a worker thread,
-// so the caller's thread stays free to draw; the first call that needs the device waits
-// for it, and opens it there and then when begin() was never called.
+// Opening the device can take a good part of a second on a desktop without sound hardware.
+// begin() starts it on a worker thread, so the caller's thread stays free to draw; the
+// first call that needs the device waits for it, and opens it there and then when begin()
+// was never called.
 #include <future>
 #include <map>
 #include <memory>
@@ -13,8 +16,6 @@
 #include <vector>
 
 #include "engine/system/diagnostic.hpp"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -64,10 +65,10 @@ public:
     void settle();
 
 private:
-    struct Mixer;  // the mixer's entry points, found at run time
+    struct Device;  // the open device and the sounds playing on it
     struct Sound {
         bool ok = false;
-        Mix_Chunk* chunk = nullptr;  // null when silent
+        std::vector<unsigned char> samples;  // in the device's format; empty when silent
         int plays = 0;
     };
     Sound& sound(const std::string& path);
@@ -80,7 +81,7 @@ private:
     bool opened_ = false;  // the opening was begun or done
     std::future<void> opening_;
     std::vector<std::string> openingLines_;  // written by the worker until it is settled
-    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<Device> device_;
     bool sdlAudio_ = false;
     bool deviceOpen_ = false;
     std::map<std::string, Sound> sounds_;
