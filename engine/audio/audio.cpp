@@ -104,12 +104,30 @@ void Audio::ready() {
         open();
     }
     settle();
+    loadNamed();
 }
 
 bool Audio::poll() {
     if (!opening_.valid() || opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     settle();
+    loadNamed();
     return true;
+}
+
+void Audio::loadWhenOpen(const std::string& path) {
+    if (sounds_.count(path)) return;
+    // opened (or found missing) and handed over, or never to be opened: loading waits for nothing
+    if (!options_.openDevice || (opened_ && !opening_.valid())) {
+        load(path);
+        return;
+    }
+    if (std::find(named_.begin(), named_.end(), path) == named_.end()) named_.push_back(path);
+}
+
+void Audio::loadNamed() {
+    const std::vector<std::string> named = std::move(named_);
+    named_.clear();
+    for (const std::string& path : named) load(path);
 }
 
 bool Audio::hasDevice() {
@@ -121,6 +139,7 @@ Audio::Sound& Audio::sound(const std::string& path) {
     const auto found = sounds_.find(path);
     if (found != sounds_.end()) return found->second;
     ready();
+    if (const auto named = sounds_.find(path); named != sounds_.end()) return named->second;  // loaded as named
     Sound& s = sounds_[path];
     // Silent, the file is still read, so a missing or broken sound shows up in tests.
     SDL_AudioSpec spec;

@@ -40,6 +40,11 @@ public:
     // Loads a WAV file once per path. False (with one diagnostic) when it is missing or
     // unreadable; later plays of it are then ignored.
     bool load(const std::string& path);
+    // Loads a sound once the device's opening has been handed over (poll), without opening
+    // it: a scene being built names the sounds it will play, and its first frame does not
+    // wait for the device. At once when the opening is over already; a play before then
+    // waits for the device, as always.
+    void loadWhenOpen(const std::string& path);
     // Plays a sound, loading it on first use. Counted whenever the sound loaded, heard or
     // not; returns true only when it actually started on a device.
     bool play(const std::string& path);
@@ -70,6 +75,7 @@ private:
     void open();  // on the worker, or on the caller's thread from ready()
     void ready();  // the device is open or known missing, opened here if need be
     void flushDiagnostics();
+    void loadNamed();  // the sounds loadWhenOpen named, once the device is settled
 
     AudioOptions options_;
     bool opened_ = false;  // the opening was begun or done
@@ -79,6 +85,7 @@ private:
     bool sdlAudio_ = false;
     bool deviceOpen_ = false;
     std::map<std::string, Sound> sounds_;
+    std::vector<std::string> named_;  // by loadWhenOpen, still to load
     int plays_ = 0;
 };
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
+
 #include "engine/audio/audio.hpp"
 
 using namespace engine;
@@ -102,6 +104,39 @@ TEST(Audio, MissingOrBrokenSoundIsDiagnosedOnceAndNeverCounted) {
             EXPECT_FALSE(audio.play(files.file(name)));
         }
         EXPECT_EQ(audio.playCount(), 0);
+        EXPECT_EQ(lines.size(), 2u);
+    }
+}
+
+TEST(Audio, SoundsNamedAheadWaitForTheDeviceWithoutOpeningIt) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SoundFiles files;
+    for (const bool openDevice : {true, false}) {
+        SCOPED_TRACE(openDevice);
+        std::vector<std::string> lines;
+        AudioOptions options;
+        options.openDevice = openDevice;
+        options.diagnostic = [&lines](const std::string& line) {
+            if (line.find("cannot load") != std::string::npos) lines.push_back(line);
+        };
+        Audio audio(options);
+        audio.loadWhenOpen(files.file("nothing.wav"));
+        audio.loadWhenOpen(files.file("nothing.wav"));
+        audio.loadWhenOpen(files.file("beep.wav"));
+        // a silent game loads at once; otherwise nothing opens, nothing is read yet
+        EXPECT_EQ(lines.size(), openDevice ? 0u : 1u);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        if (openDevice) {
+            audio.begin();
+            while (!audio.poll()) std::this_thread::yield();
+        }
+        EXPECT_EQ(lines.size(), 1u);  // read once the device is open, once
+        EXPECT_TRUE(audio.play(files.file("beep.wav")) == openDevice);
+        EXPECT_FALSE(audio.play(files.file("nothing.wav")));
+        EXPECT_EQ(audio.playCount(), 1);
+        EXPECT_EQ(lines.size(), 1u);
+        // named once the opening is over: loaded there and then
+        audio.loadWhenOpen(files.file("broken.wav"));
         EXPECT_EQ(lines.size(), 2u);
     }
 }
