@@ -242,7 +242,7 @@ private:
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
     SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
     int scratchWidth_ = 0, scratchHeight_ = 0;
-    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner this frame
+    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner, for the area drawn
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
