@@ -58,8 +58,11 @@ std::size_t slotOf(const void* id, std::size_t mask) {
 }  // namespace
 
 void PixelReach::begin() {
-    std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
+    if (++generation_ == 0) {  // wrapped: no slot may look set
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        generation_ = 1;
+    }
 }
 
 void PixelReach::grow() {
@@ -67,7 +70,7 @@ void PixelReach::grow() {
     slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
     used_ = 0;
     for (const Slot& s : old)
-        if (s.id) set(s.id, s.pixels);
+        if (s.generation == generation_) set(s.id, s.pixels);
 }
 
 void PixelReach::set(const void* id, const PixelRect& pixels) {
@@ -76,8 +79,8 @@ void PixelReach::set(const void* id, const PixelRect& pixels) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = slotOf(id, mask);; k = (k + 1) & mask) {
         Slot& slot = slots_[k];
-        if (!slot.id) {
-            slot = Slot{id, pixels};
+        if (slot.generation != generation_) {
+            slot = Slot{id, generation_, pixels};
             ++used_;
             return;
         }
@@ -93,7 +96,7 @@ const PixelRect* PixelReach::find(const void* id) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = slotOf(id, mask);; k = (k + 1) & mask) {
         const Slot& slot = slots_[k];
-        if (!slot.id) return nullptr;
+        if (slot.generation != generation_) return nullptr;
         if (slot.id == id) return &slot.pixels;
     }
 }

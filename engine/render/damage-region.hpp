@@ -72,11 +72,13 @@ public:
 private:
     struct Slot {
         const void* id = nullptr;
+        std::uint32_t generation = 0;  // set in that frame; any other: empty
         PixelRect pixels;
     };
     void grow();
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    std::uint32_t generation_ = 1;
 };
 
 // Merges overlapping or nearly adjacent rectangles, then the cheapest pairs until at most
