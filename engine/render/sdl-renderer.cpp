@@ -353,7 +353,6 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
     if (collectClip_) r = intersect(r, *collectClip_);
     if (r.empty()) return {};
     into.add(&obj, f.h, r);
-    reach_.set(&obj, r);
     return r;
 }
 

@@ -79,7 +79,7 @@ private:
     void restoreTarget(SDL_Texture* target, bool inPass = false);
 
     // Records every object that will be drawn, with what decides its pixels, and sets the
-    // reach of each (reach_); returns the object's reach.
+    // reach of each group (reach_); returns the object's reach.
     PixelRect collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
     void frame(const DisplayObject& root, bool whole);
     void present();
@@ -230,7 +230,7 @@ private:
     // The pixels the groups being drawn (collected) cut their children to; none outside them.
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
-    PixelReach reach_;                 // where each object collected this frame may draw
+    PixelReach reach_;                 // where each group collected this frame may draw
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
     bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy
