@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -375,6 +376,33 @@ void SdlRenderer::present() {
     }
 }
 
+SDL_Surface* SdlRenderer::framePixels() const {
+    SDL_Surface* s = surface_ ? surface_ : (window_ && software_ ? SDL_GetWindowSurface(window_) : nullptr);
+    // 32-bit pixels with red, green and blue where the scratch has them; a window's unused
+    // top byte takes the scratch's alpha, which nothing shows
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00FF0000u ||
+        s->format->Gmask != 0x0000FF00u || s->format->Bmask != 0x000000FFu || SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
+}
+
+void SdlRenderer::showScratch(const SDL_Rect& from, const SDL_Rect& to) {
+    // Read straight into the frame's pixels: a plain copy of each row. A copy through the
+    // renderer would convert every pixel to the window's format, which differs from the
+    // scratch's only in the byte the window never shows.
+    if (SDL_Surface* s = framePixels(); s && to.x >= 0 && to.y >= 0 && to.x + to.w <= s->w && to.y + to.h <= s->h) {
+        SDL_SetRenderTarget(renderer_, scratch_);  // its own coordinates: no viewport
+        auto* at = static_cast<unsigned char*>(s->pixels) + (std::ptrdiff_t)to.y * s->pitch + (std::ptrdiff_t)to.x * 4;
+        if (SDL_RenderReadPixels(renderer_, &from, SDL_PIXELFORMAT_ARGB8888, at, s->pitch) == 0) {
+            SDL_SetRenderTarget(renderer_, frame_);
+            return;
+        }
+    }
+    SDL_SetRenderTarget(renderer_, frame_);
+    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, scratch_, &from, &to);
+}
+
 void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (!renderer_) return;
     ++frameNumber_;
@@ -441,10 +469,8 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);
             if (passTarget_ != frame_) {
-                SDL_SetRenderTarget(renderer_, frame_);
-                SDL_SetTextureBlendMode(passTarget_, SDL_BLENDMODE_NONE);
                 const SDL_Rect from{clip.x - scratchX_, clip.y - scratchY_, clip.w, clip.h};
-                SDL_RenderCopy(renderer_, passTarget_, &from, &clip);
+                showScratch(from, clip);
                 pixels_ += (long long)clip.w * clip.h;
             }
         }

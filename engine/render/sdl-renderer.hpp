@@ -16,6 +16,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture-cache.hpp"
 
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Texture;
 
@@ -81,6 +82,11 @@ private:
     // Records every object that will be drawn, with what decides its pixels.
     void collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
     void frame(const DisplayObject& root, bool whole);
+    // The surface that holds the frame's pixels (the offscreen surface, or a software
+    // window's own), when its pixels are laid out as the scratch's; nullptr otherwise.
+    SDL_Surface* framePixels() const;
+    // Puts `from` of the scratch at `to` of the frame.
+    void showScratch(const SDL_Rect& from, const SDL_Rect& to);
     void present();
     Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
