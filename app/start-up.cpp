@@ -229,11 +229,14 @@ std::unique_ptr<App> startUp(CommandLine options, engine::Runtime& runtime,
     a.http = std::make_unique<engine::HttpClient>(httpOptions);
     a.native = engine::makeDesktopNativeServices(nativeConfigFor(a));
     engine::HttpClient* http = a.http.get();
-    // libcurl starts loading on a worker once the first frame is out (nothing before it
-    // needs the network), so the first transfer finds it ready.
+    // With a content server to talk to (the opening's refresh, the bundles' downloads),
+    // libcurl starts loading on a worker once the first frame is out, so the first transfer
+    // finds it ready. Without one nothing the game does goes through this client, and the
+    // library with its thirty-odd TLS, Kerberos and LDAP libraries (7 MB of a game's
+    // memory) is not loaded at all, unless a transfer comes after all and loads it.
     runtime.addFramePump(
-        [http, &runtime] {
-            if (runtime.framesDrawn() > 0) http->prepare();
+        [http, &runtime, &a] {
+            if (runtime.framesDrawn() > 0 && !a.contentServer.empty()) http->prepare();
             return http->pump();
         },
         [http] { return http->busy(); });

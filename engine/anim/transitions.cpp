@@ -38,6 +38,23 @@ int Transitions::cancelAll(const DisplayObject* object) {
     return int(std::erase_if(running_, [&](const auto& kv) { return kv.second.raw == object; }));
 }
 
+void Transitions::shift(const DisplayObject* object, float dx, float dy) {
+    for (auto& [id, r] : running_) {
+        if (r.raw != object) continue;
+        if (!r.started) {
+            // its start values are read from the object, already moved, when the delay ends
+            if (r.params.x) *r.params.x += dx;
+            if (r.params.y) *r.params.y += dy;
+            continue;
+        }
+        for (Channel& c : r.channels) {
+            const float d = c.which == FX ? dx : c.which == FY ? dy : 0;
+            c.from += d;
+            c.to += d;
+        }
+    }
+}
+
 int Transitions::cancelSubtree(const DisplayObject* root) {
     return int(std::erase_if(running_, [&](const auto& kv) {
         auto obj = kv.second.object.lock();

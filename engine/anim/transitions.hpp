@@ -39,6 +39,9 @@ public:
     int cancelAll(const DisplayObject* object);
     // Every transition on the object or anything below it (a scene's view being torn down).
     int cancelSubtree(const DisplayObject* root);
+    // The object was moved from outside (it follows the screen's edges): its running moves
+    // keep their course relative to it, start and end shifted alike.
+    void shift(const DisplayObject* object, float dx, float dy);
 
     // Moves every running transition to the clock's now; returns whether any ran.
     bool update();

@@ -167,7 +167,9 @@ void Runtime::handle(const InputEvent& e) {
                 if (after.xMin != before.xMin || after.xMax != before.xMax || after.yMin != before.yMin ||
                     after.yMax != before.yMax) {
                     // what is pinned to the screen's edges follows them at once, in every scene
-                    followScreenEdges(stage_, before, after);
+                    followScreenEdges(stage_, before, after, [this](const DisplayObject& o, float dx, float dy) {
+                        transitions_.shift(&o, dx, dy);
+                    });
                     listeners_.dispatchScreen(after);
                 }
             }

@@ -261,19 +261,22 @@ void followAxis(DisplayObject& o, bool low, bool high, float dLow, float dHigh, 
 
 }  // namespace
 
-void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after) {
+void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after,
+                       const std::function<void(const DisplayObject&, float, float)>& moved) {
     if (!root) return;
     if (root->pins) {
+        const float x0 = root->x, y0 = root->y;
         const Affine t = root->parent() ? root->parent()->contentTransform() : Affine{};
         const float sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
         followAxis(*root, root->pins & PinLeft, root->pins & PinRight, after.xMin - before.xMin,
                    after.xMax - before.xMax, sx, true);
         followAxis(*root, root->pins & PinTop, root->pins & PinBottom, after.yMin - before.yMin,
                    after.yMax - before.yMax, sy, false);
+        if (moved && (root->x != x0 || root->y != y0)) moved(*root, root->x - x0, root->y - y0);
         return;
     }
     if (root->kind() == Kind::Group)
-        for (const auto& c : static_cast<const Group&>(*root).children()) followScreenEdges(c, before, after);
+        for (const auto& c : static_cast<const Group&>(*root).children()) followScreenEdges(c, before, after, moved);
 }
 
 }  // namespace engine

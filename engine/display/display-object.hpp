@@ -281,6 +281,9 @@ void forEachInTree(const ObjectPtr& root, const std::function<void(const ObjectP
 // The screen (content units) went from `before` to `after`: every pinned object of the
 // subtree follows the edges it is pinned to. The children of a pinned object move with it
 // and are not moved again. Parents are taken to be upright (scaled, not turned).
-void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after);
+// `moved`, when given, hears of every pinned object that moved and by how much (its own
+// parent's units), so that what is animating it can follow too.
+void followScreenEdges(const ObjectPtr& root, const Bounds& before, const Bounds& after,
+                       const std::function<void(const DisplayObject&, float dx, float dy)>& moved = {});
 
 }  // namespace engine

@@ -100,6 +100,8 @@ public:
     // Starts loading libcurl on a worker, so that the first transfer finds it ready; without
     // this the first transfer loads it. Nothing is loaded while nothing asks for HTTP.
     void prepare();
+    // Whether libcurl was asked for (by prepare() or a transfer), loaded or loading.
+    bool libraryAsked() const { return curl_.valid(); }
 
     // Blocking reachability probe: opens and closes a TCP connection.
     bool tcpConnect(const std::string& host, int port, double timeoutSeconds);

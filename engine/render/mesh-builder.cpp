@@ -178,6 +178,7 @@ void appendRing(Mesh& mesh, const Affine& t, const std::vector<Vec2>& outer, con
                 SDL_Color color) {
     if (outer.size() != inner.size() || outer.size() < 2) return;
     const int base = int(mesh.vertices.size());
+    const std::size_t firstIndex = mesh.indices.size();
     const int n = int(outer.size());
     for (int i = 0; i < n; ++i) {
         mesh.vertices.push_back(vertex(t.apply(outer[std::size_t(i)]), color));
@@ -188,6 +189,9 @@ void appendRing(Mesh& mesh, const Affine& t, const std::vector<Vec2>& outer, con
         const int o0 = base + 2 * i, i0 = o0 + 1, o1 = base + 2 * j, i1 = o1 + 1;
         for (int k : {o0, o1, i1, o0, i1, i0}) mesh.indices.push_back(k);
     }
+    // The straight stretches between rounded corners are upright pairs that SDL would fill as
+    // rectangles, rounded its own way: a pixel's gap or step where they meet the corners.
+    keepTrianglesApart(mesh, firstIndex);
 }
 
 void appendPolyline(Mesh& mesh, const Affine& t, const std::vector<Vec2>& points, float width, SDL_Color color) {

@@ -32,8 +32,10 @@ struct Started {
 };
 
 std::unique_ptr<Started> start(const fs::path& documents, const std::string& model = "Desktop", int pw = 1280,
-                               int ph = 720, const std::string& albumDir = "", bool settle = true) {
+                               int ph = 720, const std::string& albumDir = "", bool settle = true,
+                               const std::string& contentServer = "") {
     CommandLine options;
+    options.contentServer = contentServer;
     // the reachability probe knocks on a closed port of this machine, never a public host
     options.probeHost = "127.0.0.1:9";
     options.albumDir = albumDir;
@@ -208,4 +210,15 @@ TEST_F(StartUpTest, AnalyticsStartsOnceTheFirstSceneIsOpen) {
     s->app->analytics->logEvent("Info");
     ASSERT_EQ(s->app->analyticsLog->events().size(), 1u);
     EXPECT_EQ(s->app->analyticsLog->events()[0].name, "Info");
+}
+
+TEST_F(StartUpTest, TheHttpLibraryIsLoadedAheadOnlyWhenAContentServerIsKnown) {
+    for (const std::string server : {"", "http://127.0.0.1:9"}) {
+        SCOPED_TRACE(server);
+        const fs::path dir = docs / (server.empty() ? "offline" : "online");
+        fs::create_directories(dir);
+        auto s = start(dir, "Desktop", 1280, 720, "", true, server);
+        s->harness->advance(200);
+        EXPECT_EQ(s->app->http->libraryAsked(), !server.empty());
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/display.hpp"
 #include "tests/engine/render-fixture.hpp"
 
@@ -203,4 +205,42 @@ TEST(RenderShapes, ObjectsOffScreenAreNotDrawn) {
     stage->insert(onScreen);
     r->draw(*stage);
     EXPECT_EQ(r->trianglesLastFrame(), 2);
+}
+
+// The outline of a rounded button: where its straight sides meet the corners, no pixel of
+// the wood shows through and no side steps out by a pixel (the sides' upright triangle pairs
+// were filled as rectangles, rounded apart from the corners' triangles).
+TEST(RenderShapes, ARoundedOutlineMeetsItsCornersWithoutAGapOrAStep) {
+    for (const auto& [pw, ph] : {std::pair{1536, 864}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        auto r = offscreen(570, 320, pw, ph);
+        ASSERT_TRUE(r);
+        Display display(*r);
+        auto stage = display.newGroup();
+        auto button = display.newRoundedRect(171, 32, 6, {50, 150, 50, 255});
+        button->x = 437.3f;
+        button->y = 249.6f;
+        button->stroke = {200, 250, 200, 255};
+        button->strokeWidth = 2;
+        stage->insert(button);
+        r->draw(*stage);
+        const Pixels p = read(*r);
+        auto isStroke = [&](int x, int y) { return p.at(x, y).r == 200 && p.at(x, y).b == 200; };
+        // the sides' rows and columns, read off the middle of each side
+        const ViewTransform& v = r->view();
+        const int midX = int(v.offsetX + 437.3f * v.scale), midY = int(v.offsetY + 249.6f * v.scale);
+        int top = 0, bottom = ph - 1, left = 0, right = pw - 1;
+        while (!isStroke(midX, top)) ++top;
+        while (!isStroke(midX, bottom)) --bottom;
+        while (!isStroke(left, midY)) ++left;
+        while (!isStroke(right, midY)) --right;
+        const int corner = int(std::floor(7 * v.scale)) - 1;  // to a pixel from where the corners begin
+        for (int x = left + corner; x <= right - corner; ++x) {
+            EXPECT_TRUE(isStroke(x, top) && !isStroke(x, top - 1)) << pw << "x" << ph << " top side at x " << x;
+            EXPECT_TRUE(isStroke(x, bottom) && !isStroke(x, bottom + 1)) << pw << "x" << ph << " bottom side at x " << x;
+        }
+        for (int y = top + corner; y <= bottom - corner; ++y) {
+            EXPECT_TRUE(isStroke(left, y) && !isStroke(left - 1, y)) << pw << "x" << ph << " left side at y " << y;
+            EXPECT_TRUE(isStroke(right, y) && !isStroke(right + 1, y)) << pw << "x" << ph << " right side at y " << y;
+        }
+    }
 }

@@ -179,3 +179,32 @@ TEST(WindowResize, ARealWindowRefitsWhenResizedAndF11SwitchesItToFullScreen) {
     EXPECT_NEAR(v.scale, std::min(float(w) / 200, float(h) / 100), 1e-4);
     EXPECT_NEAR(v.offsetX, (float(w) - 200 * v.scale) / 2, 1e-3);
 }
+
+// A bar sliding down to the screen's top edge when the window changes shape: it ends at the
+// new edge, not at the one it set out for; a move still in its delay ends there too, and
+// what is not pinned keeps the course it was given.
+TEST(WindowResize, APinnedObjectMovingToAnEdgeEndsAtTheEdgeOfTheResizedWindow) {
+    ResizeRig rig;
+    rig.bar->pins = PinAcross | PinTop;
+    rig.bar->y = -20;
+    rig.button->pins = PinRight | PinTop;
+    TransitionParams down;
+    down.y = 5;
+    down.time = 300;
+    rig.h.runtime().transitions().to(rig.bar, down);
+    down.delay = 200;
+    rig.h.runtime().transitions().to(rig.button, down);
+    TransitionParams across;
+    across.x = 150;
+    across.time = 300;
+    rig.h.runtime().transitions().to(rig.square, across);
+    rig.h.advance(100);
+    rig.resize(400, 400);  // the screen grows by 50 units above and below
+    const float top = rig.h.runtime().renderer()->view().screen.yMin;
+    ASSERT_NEAR(top, -50, 1e-3);
+    rig.h.advance(400);
+    EXPECT_NEAR(rig.bar->y, top + 5, 1e-3);
+    EXPECT_NEAR(rig.button->y, top + 5, 1e-3);
+    EXPECT_FLOAT_EQ(rig.square->x, 150);
+    EXPECT_FLOAT_EQ(rig.square->y, 60);
+}
