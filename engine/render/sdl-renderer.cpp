@@ -453,19 +453,31 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
         drawNode(root, base, 1, false);
         cover_ = nullptr;
     } else {
+        // the opaque pictures that cover parts of the areas: what they replace is not drawn
+        occluders_.clear();
+        if (software_ && !damageLastFrame_.empty()) {
+            PixelRect box = damageLastFrame_[0];
+            for (const PixelRect& r : damageLastFrame_) box = unite(box, r);
+            findOccluders(root, base, 1, std::nullopt, box);
+        }
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-            restoreTarget(passTarget_, true);
-            SDL_RenderSetClipRect(renderer_, &clip);
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
-            passActive_ = true;
-            // the area is cleared to black before the first thing drawn into it, unless that
-            // is a copy that replaces all of it (the background's picture, mostly)
-            passCleared_ = false;
-            drawNode(root, base, 1, false);
-            clearPass(nullptr);
-            passActive_ = false;
+            for (bool leaveHidden : {true, false}) {
+                restoreTarget(passTarget_, true);
+                SDL_RenderSetClipRect(renderer_, &clip);
+                passActive_ = true;
+                if (leaveHidden) beginHiding(r);
+                // the area is cleared to black before the first thing drawn into it, unless
+                // that is a copy that replaces all of it (the background's picture, mostly)
+                passCleared_ = false;
+                drawNode(root, base, 1, false);
+                clearPass(nullptr);
+                passActive_ = false;
+                // a picture not drawn as foreseen left a hole: the area is drawn again whole
+                if (!leaveHidden || endHiding()) break;
+            }
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);
             if (passTarget_ != frame_) {
