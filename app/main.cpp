@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <SDL.h>
 
@@ -78,6 +80,27 @@ bool keepSessionBusFromStarting() {
         if (std::filesystem::exists(std::filesystem::path(run) / "bus", ec)) return false;
     }
     return setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1) == 0;
+}
+
+// Video start-up opens the input method, and the input method reads the locale's whole
+// compose table (some 6,000 sequences, a good ten milliseconds) for composing text the game
+// never asks for: it reads key names only. An empty table is read instead while video
+// starts; the caller puts the variable back as it was once video has started, so programs
+// the game starts compose as they always do.
+struct ComposeTableKept {
+    bool set = false;
+    std::optional<std::string> before;
+};
+ComposeTableKept keepComposeTableFromLoading() {
+    ComposeTableKept kept;
+    if (const char* file = std::getenv("XCOMPOSEFILE")) kept.before = file;
+    kept.set = setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+    return kept;
+}
+void restoreComposeTable(const ComposeTableKept& kept) {
+    if (!kept.set) return;
+    if (kept.before) setenv("XCOMPOSEFILE", kept.before->c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
 }
 
 // Pictures are decoded on worker threads, and the C library gives each thread that
@@ -198,6 +221,7 @@ int main(int argc, char** argv) {
         SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", TILSORA_APP_ID, 0);
     }
     const bool busKept = keepSessionBusFromStarting();
+    const ComposeTableKept composeKept = options.headless ? ComposeTableKept{} : keepComposeTableFromLoading();
     bool videoStarted = false;
 
     // A window opens at the size and in the full screen state it had when the game last
@@ -241,6 +265,7 @@ int main(int argc, char** argv) {
 
     const int started = videoStarted ? 0 : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (busKept) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    restoreComposeTable(composeKept);
     if (started != 0) {
         std::fprintf(stderr, "tilsora: cannot start SDL: %s\n", SDL_GetError());
         return 1;

@@ -226,7 +226,8 @@ GameScore::GameScore(const GameRunnerContext& context, ScoreHost& host, std::sha
     : context_(context), host_(host), clock_(std::move(clock)), columns_(std::max(0, columns)), rows_(std::max(0, rows)) {
     name = "gameScore";
     addShadowedLabel(context_.runtime, *this, "0", shadow_, label_);
-    if (context_.audio && !context_.soundPath.empty()) context_.audio->load(context_.soundPath);
+    // loaded once the device has opened, after the game's first frame
+    if (context_.audio && !context_.soundPath.empty()) context_.audio->loadWhenOpen(context_.soundPath);
 }
 
 GameScore::~GameScore() {

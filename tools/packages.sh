@@ -28,7 +28,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
     libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libfontconfig-dev libcairo2-dev libcpp-httplib-dev
     libturbojpeg0-dev libexif-dev libpng-dev libunibreak-dev
     libdbus-1-dev libv4l-dev

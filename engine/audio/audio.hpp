@@ -1,11 +1,14 @@
 #pragma once
-// Short sounds through SDL_mixer. Without an audio device the game carries on silent;
-// every play of a loaded sound is counted either way, so tests can see that it was asked.
+// Short sounds on SDL's audio device, mixed here: every sound the game plays is a WAV file,
+// converted once to the device's format and added into the device's buffer while it plays
+// (eight at a time at most, as a mixer's channels). Without an audio device the game
+// carries on silent; every play of a loaded sound is counted either way, so tests can see
+// that it was asked.
 //
-// Opening the device (and loading the mixer library with its codecs) can take a good part
-// of a second on a desktop without sound hardware. begin() starts it on a worker thread,
-// so the caller's thread stays free to draw; the first call that needs the device waits
-// for it, and opens it there and then when begin() was never called.
+// Opening the device can take a good part of a second on a desktop without sound hardware.
+// begin() starts it on a worker thread, so the caller's thread stays free to draw; the
+// first call that needs the device waits for it, and opens it there and then when begin()
+// was never called.
 #include <future>
 #include <map>
 #include <memory>
@@ -13,8 +16,6 @@
 #include <vector>
 
 #include "engine/system/diagnostic.hpp"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -39,6 +40,11 @@ public:
     // Loads a WAV file once per path. False (with one diagnostic) when it is missing or
     // unreadable; later plays of it are then ignored.
     bool load(const std::string& path);
+    // Loads a sound once the device's opening has been handed over (poll), without opening
+    // it: a scene being built names the sounds it will play, and its first frame does not
+    // wait for the device. At once when the opening is over already; a play before then
+    // waits for the device, as always.
+    void loadWhenOpen(const std::string& path);
     // Plays a sound, loading it on first use. Counted whenever the sound loaded, heard or
     // not; returns true only when it actually started on a device.
     bool play(const std::string& path);
@@ -59,25 +65,27 @@ public:
     void settle();
 
 private:
-    struct Mixer;  // the mixer's entry points, found at run time
+    struct Device;  // the open device and the sounds playing on it
     struct Sound {
         bool ok = false;
-        Mix_Chunk* chunk = nullptr;  // null when silent
+        std::vector<unsigned char> samples;  // in the device's format; empty when silent
         int plays = 0;
     };
     Sound& sound(const std::string& path);
     void open();  // on the worker, or on the caller's thread from ready()
     void ready();  // the device is open or known missing, opened here if need be
     void flushDiagnostics();
+    void loadNamed();  // the sounds loadWhenOpen named, once the device is settled
 
     AudioOptions options_;
     bool opened_ = false;  // the opening was begun or done
     std::future<void> opening_;
     std::vector<std::string> openingLines_;  // written by the worker until it is settled
-    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<Device> device_;
     bool sdlAudio_ = false;
     bool deviceOpen_ = false;
     std::map<std::string, Sound> sounds_;
+    std::vector<std::string> named_;  // by loadWhenOpen, still to load
     int plays_ = 0;
 };
 

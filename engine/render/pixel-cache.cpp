@@ -112,6 +112,30 @@ std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool
     return out;
 }
 
+PackedTiles packTiles(const std::vector<SDL_Rect>& tiles, int width) {
+    PackedTiles out;
+    out.at.resize(tiles.size());
+    std::vector<std::size_t> order(tiles.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return tiles[a].h != tiles[b].h ? tiles[a].h > tiles[b].h : tiles[a].w > tiles[b].w;
+    });
+    int x = 0, y = 0, row = 0;
+    for (std::size_t i : order) {
+        const SDL_Rect& t = tiles[i];
+        if (x > 0 && x + t.w > width) {
+            y += row;
+            x = 0;
+            row = 0;
+        }
+        out.at[i] = SDL_Point{x, y};
+        x += t.w;
+        row = std::max(row, t.h);
+    }
+    out.height = y + row;
+    return out;
+}
+
 void appendBand(Mesh& mesh, const Affine& t, const Bounds& rect, const Mask& band, Vec2 centre, float scaleX,
                 float scaleY, SDL_Color color, int texelsX, int texelsY) {
     if (rect.empty() || band.triangles.empty()) return;
@@ -216,18 +240,47 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
         std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
-        restoreTarget(previous);
         if (!tiles) {
+            restoreTarget(previous);
             SDL_DestroyTexture(target);
             return false;
         }
-        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        // A band's ink is a thin ring round a piece: most of its box is clear. The inked
+        // tiles are kept packed side by side in a texture of their own, a fraction of the box.
+        PackedTiles packed = packTiles(tiles->blended, w);
+        SDL_Texture* kept = target;
+        if (packed.height > 0 && (long long)w * packed.height * 4 < (long long)w * h * 3) {
+            if (SDL_Texture* small =
+                    SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, packed.height)) {
+                SDL_SetRenderTarget(renderer_, small);
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+                for (std::size_t i = 0; i < tiles->blended.size(); ++i) {
+                    const SDL_Rect& from = tiles->blended[i];
+                    const SDL_Rect to{packed.at[i].x, packed.at[i].y, from.w, from.h};
+                    SDL_RenderCopy(renderer_, target, &from, &to);
+                }
+                SDL_DestroyTexture(target);
+                kept = small;
+            } else {
+                packed.at.clear();
+            }
+        } else {
+            packed.at.clear();
+        }
+        restoreTarget(previous);
+        SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_BLEND);
         BandCache& made = bandCaches_[key];
         made.mask = img.mask;
-        made.texture = target;
+        made.texture = kept;
         made.left = left;
         made.top = top;
+        made.boxWidth = w;
+        made.boxHeight = h;
         made.tiles = std::move(tiles->blended);
+        made.packed = std::move(packed.at);
         it = bandCaches_.find(key);
     }
     BandCache& cache = it->second;
@@ -237,11 +290,28 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
     // whole pixels: the copies map texel to pixel one to one
     clipNext(nullptr, nullptr);
     const int x0 = int(std::lround(t.tx)) + cache.left, y0 = int(std::lround(t.ty)) + cache.top;
-    for (const SDL_Rect& tile : cache.tiles) {
+    for (std::size_t i = 0; i < cache.tiles.size(); ++i) {
+        const SDL_Rect& tile = cache.tiles[i];
         const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-        copyPixels(cache.texture, &tile, &dst);
+        if (cache.packed.empty()) {
+            copyPixels(cache.texture, &tile, &dst);
+        } else {
+            const SDL_Rect src{cache.packed[i].x, cache.packed[i].y, tile.w, tile.h};
+            copyPixels(cache.texture, &src, &dst);
+        }
     }
     return true;
+}
+
+std::pair<long long, long long> SdlRenderer::bandCacheTexels() const {
+    long long kept = 0, boxes = 0;
+    for (const auto& [key, cache] : bandCaches_) {
+        int w = 0, h = 0;
+        if (cache.texture) SDL_QueryTexture(cache.texture, nullptr, nullptr, &w, &h);
+        kept += (long long)w * h;
+        boxes += (long long)cache.boxWidth * cache.boxHeight;
+    }
+    return {kept, boxes};
 }
 
 SdlRenderer::ScaledCache::~ScaledCache() {

@@ -29,4 +29,12 @@ struct PixelTiles {
 };
 std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool separateOpaque);
 
+// Places tiles side by side in rows no wider than `width` (at least the widest tile), the
+// tallest first: where each tile's top left corner goes, and the height all of them take.
+struct PackedTiles {
+    std::vector<SDL_Point> at;
+    int height = 0;
+};
+PackedTiles packTiles(const std::vector<SDL_Rect>& tiles, int width);
+
 }  // namespace engine

@@ -68,6 +68,8 @@ public:
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
     int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
+    // The texels the outline bands are kept in, and those of the boxes they were drawn in.
+    std::pair<long long, long long> bandCacheTexels() const;
 
 private:
     SdlRenderer();
@@ -191,8 +193,10 @@ private:
         ~BandCache();
         std::shared_ptr<const Mask> mask;  // held, so no other mask takes its address
         SDL_Texture* texture = nullptr;
-        int left = 0, top = 0;             // of the texture, in pixels from the image's origin
-        std::vector<SDL_Rect> tiles;       // the parts with ink, in texture pixels
+        int left = 0, top = 0;             // of the band's box, in pixels from the image's origin
+        int boxWidth = 0, boxHeight = 0;
+        std::vector<SDL_Rect> tiles;       // the parts with ink, in pixels of the band's box
+        std::vector<SDL_Point> packed;     // where each lies in the texture (empty: as in the box)
         long long lastUsed = 0;
     };
     bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
@@ -270,7 +274,7 @@ private:
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
     SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
     int scratchWidth_ = 0, scratchHeight_ = 0;
-    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner this frame
+    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner, for the area drawn
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels

@@ -7,6 +7,7 @@
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/display.hpp"
+#include "engine/render/sdl-renderer.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -244,6 +245,12 @@ TEST(RenderCache, OutlineThroughItsBandMatchesTheWholeImage) {
         r->draw(*stage);
         r->draw(*stage);  // the second frame from what was kept
         const Pixels banded = read(*r);
+        if (turn == 0) {
+            // upright, each band is kept as its inked parts, packed: far less than its box
+            const auto [kept, boxes] = dynamic_cast<SdlRenderer&>(*r).bandCacheTexels();
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, boxes / 2);
+        }
         const Pixels plain = [&] {
             for (auto& o : outlines) o->isVisible = false;
             r->draw(*stage);
