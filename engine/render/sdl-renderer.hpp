@@ -230,6 +230,7 @@ private:
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
+    std::vector<std::uint32_t> bandPixels_, bandPacked_;  // a band's box read back, and its tiles packed
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
