@@ -236,6 +236,7 @@ private:
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
     PixelReach reach_;                 // where each group collected this frame may draw
+    bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
     bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy
