@@ -21,7 +21,7 @@ constexpr double kButtonsAfterMs = 200;
 constexpr double kFlightMs = 400;
 constexpr double kStartAfterMs = 50;
 constexpr double kFrameMs = 16;
-constexpr int kNearSlides = 3;  // slides this close to the current one get their own picture
+constexpr int kNearSlides = 2;  // slides this close to the current one get their own picture
 constexpr int kHandBackSet = 2;
 constexpr float kTitleGap = 20;
 constexpr const engine::Color kBarGrey{150, 150, 150, 204};

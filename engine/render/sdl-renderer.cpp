@@ -390,16 +390,19 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
     // The software renderer draws each area into a scratch target and copies the area over;
-    // any other renderer draws into the frame itself, clipped. The scratch covers only the
-    // box around this frame's areas, drawn into through a viewport placed at the box: a
-    // frame-sized one would be a second screen of pixels beside the frame.
+    // any other renderer draws into the frame itself, clipped. The areas are drawn one after
+    // the other, each through a viewport placed at its corner, so the scratch only has to
+    // hold the largest of them: a frame-sized one would be a second screen of pixels beside
+    // the frame, and so would the box round a piece dropped on the board and the tray it
+    // left, at either side of the screen.
     const bool drawnWhole = damageLastFrame_.size() == 1 && damageLastFrame_[0] == all;
     if (software_ && !drawnWhole) {
-        PixelRect box = damageLastFrame_.empty() ? PixelRect{} : damageLastFrame_[0];
-        for (const PixelRect& r : damageLastFrame_)
-            box = PixelRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0), std::max(box.x1, r.x1), std::max(box.y1, r.y1)};
-        const int bw = std::max(box.x1 - box.x0, 1), bh = std::max(box.y1 - box.y0, 1);
-        // kept while it holds the box and is not much larger than it
+        int bw = 1, bh = 1;
+        for (const PixelRect& r : damageLastFrame_) {
+            bw = std::max(bw, r.x1 - r.x0);
+            bh = std::max(bh, r.y1 - r.y0);
+        }
+        // kept while it holds every area and is not much larger than they need
         if (scratch_ && (scratchWidth_ < bw || scratchHeight_ < bh ||
                          (long long)scratchWidth_ * scratchHeight_ > 2LL * bw * bh))
             dropScratch();
@@ -408,8 +411,6 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             scratchWidth_ = scratch_ ? bw : 0;
             scratchHeight_ = scratch_ ? bh : 0;
         }
-        scratchX_ = box.x0;
-        scratchY_ = box.y0;
     } else if (software_ && drawnWhole) {
         dropScratch();
     }
@@ -427,6 +428,8 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     } else {
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            scratchX_ = r.x0;  // the scratch's corner lies on this area's
+            scratchY_ = r.y0;
             restoreTarget(passTarget_, true);
             SDL_RenderSetClipRect(renderer_, &clip);
             pass_ = r;
@@ -452,7 +455,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
-    if (textures_) textures_->trim(frameNumber_);
+    if (textures_) textures_->trim(frameNumber_, std::exchange(unloadedScenes_, false));
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();

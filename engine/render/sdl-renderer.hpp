@@ -37,6 +37,7 @@ public:
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
+    void scenesUnloaded() override { unloadedScenes_ = true; }
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
@@ -241,11 +242,12 @@ private:
     SDL_Texture* passTarget_ = nullptr;  // where the area is drawn: the frame, or the scratch
     SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
     int scratchWidth_ = 0, scratchHeight_ = 0;
-    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner this frame
+    int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner, for the area drawn
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
+    bool unloadedScenes_ = false;      // scenes went since the last frame: see scenesUnloaded
     int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;

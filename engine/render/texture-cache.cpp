@@ -443,7 +443,7 @@ void TextureCache::releaseBaked() {
     }
 }
 
-void TextureCache::trim(long long frame) {
+void TextureCache::trim(long long frame, bool scenesGone) {
     frame_ = std::max(frame_, frame);
     dropDecoded(false);
     // Early decodings nobody asked for by now (another twin was chosen) are let go.
@@ -453,7 +453,7 @@ void TextureCache::trim(long long frame) {
     // the rare frame that draws such a group again. One no image has shown for a while
     // belongs to a scene that is gone.
     for (auto it = entries_.begin(); it != entries_.end();) {
-        const bool unshown = it->second.lastUsed + kUnshownReleaseFrames < frame_;
+        const bool unshown = it->second.lastUsed + (scenesGone ? 0 : kUnshownReleaseFrames) < frame_;
         if ((!it->second.shownDirectly || unshown) && it->second.bytes >= kBakedReleaseBytes) {
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;

@@ -118,6 +118,7 @@ void SceneManager::discard(std::unique_ptr<Scene> scene) {
     transitions_.cancelSubtree(scene->view_.get());
     scene->view_->scene = nullptr;  // the view may outlive the scene in someone's hands
     scene->view_->removeSelf();
+    ++unloaded_;
 }
 
 void SceneManager::dropOverlayNow() {

@@ -8,6 +8,8 @@
 #include "engine/render/cached-group.hpp"
 #include "engine/render/display.hpp"
 #include "engine/render/sdl-renderer.hpp"
+#include "engine/scene/scene-manager.hpp"
+#include "engine/testing/harness.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -371,4 +373,51 @@ TEST(RenderCache, OpaqueCoverLeavesOutOnlyWhatLiesWhollyBeneathIt) {
     p = read(*r);
     EXPECT_EQ(r->textureCount(), 3);
     EXPECT_GT(p.at(200, 100).r, 40);  // the wood shows through
+}
+
+namespace {
+
+// A scene showing one picture over the whole screen.
+class PictureScene : public Scene {
+public:
+    PictureScene(Display& display, std::string path, std::string purge)
+        : display_(display), path_(std::move(path)), purge_(std::move(purge)) {}
+    void create(Group& view, const SceneParams&) override {
+        auto img = display_.newImageRect(path_, 480, 320);
+        img->x = 240;
+        img->y = 160;
+        view.insert(img);
+        if (!purge_.empty()) manager().removeScene(purge_);
+    }
+
+private:
+    Display& display_;
+    std::string path_, purge_;
+};
+
+}  // namespace
+
+// The large picture of a scene that is unloaded (the splash, once the menu purges it) goes
+// with the first frame drawn without it; a scene that is only hidden keeps its picture for a
+// while, since it may show again.
+TEST(RenderCache, LargePictureOfAnUnloadedSceneGoesWithTheFirstFrameWithoutIt) {
+    TempDir dir;
+    const std::string large = dir.file("splash.png"), small = dir.file("menu.png");
+    writePicture(large, 800, 600, [](int x, int y) { return 0xFF000000u | Uint32(x % 256) << 16 | Uint32(y % 256); });
+    writeSolid(small, 48, 32, 0xFF20A050u);
+    for (const bool purged : {true, false}) {
+        SCOPED_TRACE(purged ? "splash unloaded" : "splash hidden");
+        Harness h;
+        SceneManager& scenes = h.runtime().scenes();
+        Display& display = *h.runtime().display();
+        scenes.registerScene("splash", [&] { return std::make_unique<PictureScene>(display, large, ""); });
+        scenes.registerScene("menu", [&] { return std::make_unique<PictureScene>(display, small, purged ? "splash" : ""); });
+        scenes.gotoScene("splash");
+        h.advance(100);
+        EXPECT_EQ(h.runtime().renderer()->textureCount(), 1);
+        scenes.gotoScene("menu");
+        h.advance(100);  // several frames: the purge runs with the next frame's requests
+        EXPECT_EQ(scenes.isLoaded("splash"), !purged);
+        EXPECT_EQ(h.runtime().renderer()->textureCount(), purged ? 1 : 2);
+    }
 }
