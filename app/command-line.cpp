@@ -56,7 +56,7 @@ std::string usageText() {
            "                            window's size when the game last closed, else fitted to the screen\n"
            "  --caches-dir DIR          where the game keeps what it may lose (analytics queues, camera\n"
            "                            shots) (default: $XDG_CACHE_HOME/tilsora, ~/.cache/tilsora;\n"
-           "                            headless: DATA_DIR/caches)\n"
+           "                            headless or with --data-dir: DATA_DIR/caches)\n"
            "  --analytics-config FILE   where analytics is sent, with its keys (default: the shipped analytics.ini)\n"
            "  --device-model NAME       device model string (iPhone, iPad, Kindle Fire, ...)\n"
            "  --platform-name NAME      platform name (Linux, Mac OS X, Win, ...)\n"

@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     sc.documentsDirectory = options.dataDir;
     sc.resourcesDirectory = resourcesDir;
     sc.cachesDirectory = options.cachesDir;
-    sc.cachesUnderDocuments = options.headless;
+    // a run given a data directory of its own (or no window) keeps everything there
+    sc.cachesUnderDocuments = options.headless || !options.dataDir.empty();
     sc.model = options.deviceModel;
     sc.platformName = options.platformName;
     sc.environment = options.environment;

@@ -225,7 +225,7 @@ bool GameScene::build(engine::Group& view, const engine::SceneParams& params) {
     controls_ = std::make_unique<GameControls>(*this, kit);
     view.insert(controls_->groupButtoms());
     layoutDisplays(view);
-    objTimer_->onSecond = [this] { keepGame(); };
+    objTimer_->onSecond = [this] { keepClock(); };
     if (kept) {
         restoreGame(*this, *kept, level_->hasRotation);
         continued_ = true;
@@ -395,10 +395,30 @@ std::string GameScene::sysKind() const {
 
 void GameScene::keepGame() {
     if (!gameOn_ || failed_ || !objPoints_) return;
-    if (const auto record = captureGame(*this)) KeptGame(app_).save(*record);
+    auto record = captureGame(*this);
+    if (!record) return;
+    KeptGame keeper(app_);
+    if (!keptClock_) keptClock_ = std::make_unique<KeptClock>(keeper.clockFile());
+    record->clockStamp = keptClock_->nextStamp();
+    keeper.save(*record);
+    lastKept_ = std::move(record);
 }
 
-void GameScene::discardKeptGame(const std::string& why) { KeptGame(app_).discard(why); }
+void GameScene::keepClock() {
+    if (!gameOn_ || failed_ || !objPoints_) return;
+    const auto record = captureGame(*this);
+    if (!record) return;
+    if (lastKept_ && keptClock_ && sameGameButClock(*record, *lastKept_) &&
+        keptClock_->write(record->elapsedMs, record->lapMs))
+        return;
+    keepGame();
+}
+
+void GameScene::discardKeptGame(const std::string& why) {
+    KeptGame(app_).discard(why);
+    if (keptClock_) keptClock_->forget();
+    lastKept_.reset();
+}
 
 void GameScene::endGame(const json& result) {
     if (const auto& g = groupButtoms()) g->isVisible = false;

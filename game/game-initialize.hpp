@@ -4,6 +4,7 @@
 // the device keys and to suspension, asks before the player leaves, and shows the
 // end-of-game overlay once the last piece is placed.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "game/class-piece.hpp"
 #include "game/game-controls.hpp"
 #include "game/library-gameRunner.hpp"
+#include "game/library-keptClock.hpp"
+#include "game/library-keptGame.hpp"
 #include "game/puzzle-game.hpp"
 #include "game/upright-picture.hpp"
 
@@ -86,6 +89,9 @@ public:
     // --- the kept game
     // Writes what the game is now as the kept game (nothing once it has ended).
     void keepGame();
+    // The clock's second: only the kept clock is written when nothing else of the game
+    // changed since it was last kept; otherwise, the whole game.
+    void keepClock();
     // Forgets the kept game: the player left, restarted, or the game ended.
     void discardKeptGame(const std::string& why);
     // This game went on from a kept one.
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<GameControls> controls_;
     std::unique_ptr<Credit> ownCredit_;  // when start-up attached no ledger
     engine::RuntimeListeners::Id keyListener_ = 0, systemListener_ = 0;
+    std::unique_ptr<KeptClock> keptClock_;
+    std::optional<KeptGameRecord> lastKept_;  // as saved last, with its clock's stamp
 };
 
 }  // namespace tilsora

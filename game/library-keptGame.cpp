@@ -14,6 +14,7 @@
 #include "game/class-piece.hpp"
 #include "game/class-sidemenu.hpp"
 #include "game/game-initialize.hpp"
+#include "game/library-keptClock.hpp"
 #include "i18n/library-translator.hpp"
 
 namespace tilsora {
@@ -91,7 +92,17 @@ json keptGameToJson(const KeptGameRecord& r) {
                 {"cheats", json::array({r.spot, r.grid, r.mirage, r.total})},
                 {"gridShown", r.gridShown},
                 {"mirageShown", r.mirageShown},
-                {"currentGame", r.currentGame}};
+                {"currentGame", r.currentGame},
+                {"clockStamp", r.clockStamp}};
+}
+
+bool sameGameButClock(const KeptGameRecord& a, const KeptGameRecord& b) {
+    return a.image == b.image && a.sys == b.sys && a.diff == b.diff && a.columns == b.columns && a.rows == b.rows &&
+           a.pieces == b.pieces && a.board == b.board && a.tray == b.tray && a.trayFirst == b.trayFirst &&
+           a.trayOffset == b.trayOffset && a.placed == b.placed && a.piecePoints == b.piecePoints &&
+           a.fastBonus == b.fastBonus && a.spot == b.spot && a.grid == b.grid && a.mirage == b.mirage &&
+           a.total == b.total && a.gridShown == b.gridShown && a.mirageShown == b.mirageShown &&
+           a.currentGame == b.currentGame;
 }
 
 std::optional<KeptGameRecord> keptGameFromJson(const json& g, const DifficultyLevels& levels, std::string& why) {
@@ -205,6 +216,9 @@ std::optional<KeptGameRecord> keptGameFromJson(const json& g, const DifficultyLe
         current->value("diff", json()) != r.diff)
         return bad("current game record");
     r.currentGame = *current;
+    // a stamp that is not one is only a clock not to look for
+    if (const json* stamp = member(g, "clockStamp"); stamp && stamp->is_number_unsigned())
+        r.clockStamp = stamp->get<std::uint64_t>();
     return r;
 }
 
@@ -238,6 +252,14 @@ std::optional<KeptGameRecord> KeptGame::load() {
         discard("the kept game's picture is gone: " + record->image);
         return std::nullopt;
     }
+    // the clock kept since the group's last save, when it is this save's and believable
+    if (const auto clock = KeptClock::read(clockFile(), record->clockStamp);
+        clock && std::isfinite(clock->elapsedMs) && std::isfinite(clock->lapMs) &&
+        clock->elapsedMs >= record->elapsedMs && clock->elapsedMs <= kept_game::kMaxElapsedMs &&
+        clock->lapMs >= 0 && clock->lapMs <= clock->elapsedMs) {
+        record->elapsedMs = clock->elapsedMs;
+        record->lapMs = clock->lapMs;
+    }
     return record;
 }
 
@@ -251,7 +273,11 @@ void KeptGame::save(const KeptGameRecord& record) { app_.settings->setGroup(kKep
 void KeptGame::discard(const std::string& why) {
     app_.print("kept game: discarded:", why);
     app_.settings->setGroup(kKeptGameGroup, json::object());
+    std::error_code ec;
+    std::filesystem::remove(clockFile(), ec);
 }
+
+std::filesystem::path KeptGame::clockFile() const { return app_.settings->documentsDir() / kKeptClockFile; }
 
 std::string keptGameOfferText(App& app, const KeptGameRecord& r) {
     const Translator* tr = app.translator.get();

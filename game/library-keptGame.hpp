@@ -3,6 +3,8 @@
 // game at most, replaced whole (the store's atomic replace) after every change to the
 // board, the clock's every second, pauses and exits. A window closed or a process killed
 // loses at most the move in flight; the next run offers the game again.
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@ struct KeptPiece {
     // On the board: the centre from the board's top-left corner, in cells.
     float x = 0, y = 0;
     int rotation = 0;  // 0, 90, 180 or 270
+    bool operator==(const KeptPiece&) const = default;
 };
 
 struct KeptGameRecord {
@@ -48,9 +51,14 @@ struct KeptGameRecord {
     int spot = 0, grid = 0, mirage = 0, total = 0;
     bool gridShown = false, mirageShown = false;
     nlohmann::json currentGame = nlohmann::json::object();
+    // Names this save for the clock kept beside it (KeptClock); 0: none.
+    std::uint64_t clockStamp = 0;
 
     int placedCount() const;
 };
+
+// Whether two records keep the same game apart from its clock (and the clock's stamp).
+bool sameGameButClock(const KeptGameRecord& a, const KeptGameRecord& b);
 
 nlohmann::json keptGameToJson(const KeptGameRecord& record);
 // The record when the group holds a whole, consistent game (a cut whose sides interlock,
@@ -58,19 +66,23 @@ nlohmann::json keptGameToJson(const KeptGameRecord& record);
 std::optional<KeptGameRecord> keptGameFromJson(const nlohmann::json& group, const DifficultyLevels& levels,
                                                std::string& why);
 
-// The group in the store, with the checks against the installation (the picture's file).
+// The group in the store, with the checks against the installation (the picture's file),
+// and the clock kept beside it.
 class KeptGame {
 public:
     explicit KeptGame(App& app);
 
-    // The kept game, usable; a damaged one, or one whose picture or level is gone, is
-    // discarded with a line on the diagnostic print, and nothing is returned.
+    // The kept game, usable, with the clock kept since its last save when that clock is its
+    // own; a damaged one, or one whose picture or level is gone, is discarded with a line on
+    // the diagnostic print, and nothing is returned.
     std::optional<KeptGameRecord> load();
     // Whether a kept game of this picture and level exists (checked as load does).
     bool matches(const std::string& image, const std::string& sys, int diff);
     void save(const KeptGameRecord& record);
     // Forgets the kept game; `why` goes to the diagnostic print.
     void discard(const std::string& why);
+    // Where the clock is kept between saves of the game (KeptClock).
+    std::filesystem::path clockFile() const;
 
 private:
     App& app_;

@@ -57,6 +57,50 @@ std::size_t slotOf(const void* id, std::size_t mask) {
 
 }  // namespace
 
+void PixelReach::begin() {
+    used_ = 0;
+    if (++generation_ == 0) {  // wrapped: no slot may look set
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        generation_ = 1;
+    }
+}
+
+void PixelReach::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.generation == generation_) set(s.id, s.pixels);
+}
+
+void PixelReach::set(const void* id, const PixelRect& pixels) {
+    if (!id) return;
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = slotOf(id, mask);; k = (k + 1) & mask) {
+        Slot& slot = slots_[k];
+        if (slot.generation != generation_) {
+            slot = Slot{id, generation_, pixels};
+            ++used_;
+            return;
+        }
+        if (slot.id == id) {
+            slot.pixels = pixels;
+            return;
+        }
+    }
+}
+
+const PixelRect* PixelReach::find(const void* id) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = slotOf(id, mask);; k = (k + 1) & mask) {
+        const Slot& slot = slots_[k];
+        if (slot.generation != generation_) return nullptr;
+        if (slot.id == id) return &slot.pixels;
+    }
+}
+
 void DamageTracker::indexLast() {
     std::size_t size = 16;
     while (size < 2 * last_.size()) size *= 2;

@@ -58,6 +58,29 @@ private:
     bool known_ = false;
 };
 
+// Where each object collected for a frame may touch pixels: its own record united with
+// those of its subtree. A damaged area that misses an object's reach needs nothing of that
+// object or its subtree drawn again.
+class PixelReach {
+public:
+    // A new frame's objects (the table keeps its storage).
+    void begin();
+    void set(const void* id, const PixelRect& pixels);
+    // The reach set for `id` since `begin`; nullptr when it was not collected.
+    const PixelRect* find(const void* id) const;
+
+private:
+    struct Slot {
+        const void* id = nullptr;
+        std::uint32_t generation = 0;  // set in that frame; any other: empty
+        PixelRect pixels;
+    };
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::uint32_t generation_ = 1;
+};
+
 // Merges overlapping or nearly adjacent rectangles, then the cheapest pairs until at most
 // `maxRects` remain.
 std::vector<PixelRect> mergeRects(std::vector<PixelRect> rects, std::size_t maxRects);

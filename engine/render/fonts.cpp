@@ -266,11 +266,29 @@ int FontService::lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32st
 }
 
 FontService::Layout FontService::layout(const std::string& text, const TextStyle& style, float scale) const {
-    Layout out;
     if (open_.size() > 96) {  // many sizes over time: start afresh rather than grow
         for (auto& [key, font] : open_) lib_->TTF_CloseFont(font);
         open_.clear();
+        last_.valid = false;
     }
+    LastLayout& l = last_;
+    if (l.valid && l.text == text && l.font == style.font && l.bold == style.bold && l.size == style.size &&
+        l.wrapWidth == style.wrapWidth && l.scale == scale && l.align == style.align)
+        return l.layout;
+    l.layout = layoutAfresh(text, style, scale);
+    l.text = text;
+    l.font = style.font;
+    l.bold = style.bold;
+    l.size = style.size;
+    l.wrapWidth = style.wrapWidth;
+    l.scale = scale;
+    l.align = style.align;
+    l.valid = true;
+    return l.layout;
+}
+
+FontService::Layout FontService::layoutAfresh(const std::string& text, const TextStyle& style, float scale) const {
+    Layout out;
     const int px = std::max(1, int(std::lround(style.size * scale)));
     for (const FaceFile& face : chain(style.font, style.bold))
         if (TTF_Font* f = open(face, px)) out.fonts.push_back(f);

@@ -68,7 +68,18 @@ private:
     TTF_Font* open(const FaceFile& face, int pixelSize) const;
     int fontFor(const std::vector<TTF_Font*>& fonts, char32_t c) const;
     int lineWidth(const std::vector<TTF_Font*>& fonts, const std::u32string& text) const;
+    // The last layout is kept: a clock's new figures are measured for each of its texts
+    // (the figures and their shadow) and rendered once more, all the same layout.
     Layout layout(const std::string& text, const TextStyle& style, float scale) const;
+    Layout layoutAfresh(const std::string& text, const TextStyle& style, float scale) const;
+    struct LastLayout {
+        bool valid = false;
+        std::string text, font;
+        bool bold = false;
+        float size = 0, wrapWidth = 0, scale = 0;
+        TextAlign align = TextAlign::Left;
+        Layout layout;
+    };
 
     bool ready() const;  // loads and starts fontconfig and SDL_ttf once
 
@@ -80,6 +91,7 @@ private:
     float scale_ = 1;
     mutable std::map<std::pair<std::string, bool>, std::vector<FaceFile>> chains_;
     mutable std::map<std::pair<FaceFile, int>, TTF_Font*> open_;
+    mutable LastLayout last_;  // its fonts are among open_
 };
 
 // UTF-8 <-> UTF-32; malformed bytes become U+FFFD.

@@ -402,6 +402,10 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
 void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
                            bool forceVisible) {
     if (!obj.isVisible && !forceVisible) return;
+    // a damaged area of the frame that misses all a group's subtree may draw (other objects
+    // are culled as they are drawn)
+    if (passActive_ && groupRenders_ == 0 && obj.kind() == Kind::Group)
+        if (const PixelRect* reach = reach_.find(&obj); reach && intersect(*reach, pass_).empty()) return;
     if (cover_) {
         if (&obj == cover_) {
             cover_ = nullptr;  // it and everything after it are drawn

@@ -239,11 +239,11 @@ void addSized(Fingerprint& f, const SizedObject& o) {
 
 }  // namespace
 
-void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
-                          DamageTracker& into) {
-    if (!obj.isVisible) return;
+PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
+                               DamageTracker& into) {
+    if (!obj.isVisible) return {};
     const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
-    if (alpha <= 0) return;
+    if (alpha <= 0) return {};
     const Affine t = parentToPixels * obj.localTransform();
     const PixelRect whole{0, 0, view_.pixelWidth, view_.pixelHeight};
     Fingerprint f;
@@ -260,27 +260,32 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
                 const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
                 PixelRect r = intersect(pixelRectAround(px, margin), whole);
                 if (collectClip_) r = intersect(r, *collectClip_);
-                if (r.empty()) return;
+                if (r.empty()) return {};
                 auto it = groupCaches_.find(&obj);
                 if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
                 f.add(subtreeSignature(obj));
                 into.add(&obj, f.h, r);
-                return;
+                reach_.set(&obj, r);
+                return r;
             }
             const auto& g = static_cast<const Group&>(obj);
             if (cuts(g, t)) {
                 PixelRect cut = intersect(clipPixels(g, t), whole);
                 if (collectClip_) cut = intersect(cut, *collectClip_);
-                if (cut.empty()) return;
+                if (cut.empty()) return {};
                 const std::optional<PixelRect> outer = std::exchange(collectClip_, cut);
+                PixelRect reach;
                 for (const auto& c : g.children())
-                    if (c) collect(*c, t, alpha, into);
+                    if (c) reach = unite(reach, collect(*c, t, alpha, into));
                 collectClip_ = outer;
-                return;
+                reach_.set(&obj, reach);
+                return reach;
             }
+            PixelRect reach;
             for (const auto& c : g.children())
-                if (c) collect(*c, t, alpha, into);
-            return;
+                if (c) reach = unite(reach, collect(*c, t, alpha, into));
+            reach_.set(&obj, reach);
+            return reach;
         }
         case Kind::Rect:
         case Kind::RoundedRect:
@@ -346,7 +351,9 @@ void SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels
     }
     PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
     if (collectClip_) r = intersect(r, *collectClip_);
-    if (!r.empty()) into.add(&obj, f.h, r);
+    if (r.empty()) return {};
+    into.add(&obj, f.h, r);
+    return r;
 }
 
 void SdlRenderer::present() {
@@ -385,6 +392,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     const PixelRect all{0, 0, view_.pixelWidth, view_.pixelHeight};
     const Affine base = stageBase(root);
     damage_.begin();
+    reach_.begin();
     collect(root, base, 1, damage_);
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
@@ -474,6 +482,7 @@ long long SdlRenderer::buildOnly(const DisplayObject& root) {
     const Affine base = stageBase(root);
     // what a frame spends before rasterising: the records of what changed, then the vertices
     scratchDamage_.begin();
+    reach_.begin();
     collect(root, base, 1, scratchDamage_);
     scratchDamage_.finish(PixelRect{0, 0, view_.pixelWidth, view_.pixelHeight});
     drawNode(root, base, 1, false);

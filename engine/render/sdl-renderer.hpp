@@ -81,8 +81,9 @@ private:
     // scratch is drawn into at the frame's coordinates.
     void restoreTarget(SDL_Texture* target, bool inPass = false);
 
-    // Records every object that will be drawn, with what decides its pixels.
-    void collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
+    // Records every object that will be drawn, with what decides its pixels, and sets the
+    // reach of each group (reach_); returns the object's reach.
+    PixelRect collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
     void frame(const DisplayObject& root, bool whole);
     void present();
     Affine stageBase(const DisplayObject& root) const;
@@ -234,6 +235,7 @@ private:
     // The pixels the groups being drawn (collected) cut their children to; none outside them.
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
+    PixelReach reach_;                 // where each group collected this frame may draw
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
     bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy

@@ -2,22 +2,22 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
+#include <functional>
 
 #include "engine/render/fonts.hpp"
 
 namespace engine {
 
-namespace {
-
-std::string keyOf(const std::string& text, const TextStyle& s, float scale) {
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "\x1f%d|%.3f|%.3f|%d|%.4f", s.bold ? 1 : 0, double(s.size), double(s.wrapWidth),
-                  int(s.align), double(scale));
-    return text + "\x1f" + s.font + tail;
+std::size_t TextCache::KeyHash::operator()(const KeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>{}(k.font));
+    mix(std::hash<float>{}(k.size));
+    mix(std::hash<float>{}(k.wrapWidth));
+    mix(std::hash<float>{}(k.scale));
+    mix(std::size_t(k.bold) | std::size_t(k.align) << 1);
+    return h;
 }
-
-}  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<FontService> fonts, std::size_t budgetBytes,
                      long long keepFrames)
@@ -31,7 +31,7 @@ void TextCache::clear() {
     bytes_ = 0;
 }
 
-void TextCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
+void TextCache::drop(Entries::iterator it) {
     SDL_DestroyTexture(it->second.texture);
     bytes_ -= it->second.bytes;
     entries_.erase(it);
@@ -39,7 +39,9 @@ void TextCache::drop(std::unordered_map<std::string, Entry>::iterator it) {
 
 const TextCache::Entry* TextCache::get(const std::string& text, const TextStyle& style, float scale, long long frame) {
     if (text.empty() || !fonts_) return nullptr;
-    const std::string key = keyOf(text, style, scale);
+    // not-a-number equals nothing, not even itself: it would never be found again
+    auto num = [](float v) { return v == v ? v : 0.0f; };
+    const KeyView key{text, style.font, style.bold, num(style.size), num(style.wrapWidth), num(scale), style.align};
     auto it = entries_.find(key);
     if (it != entries_.end()) {
         it->second.lastUsed = frame;
@@ -60,7 +62,8 @@ const TextCache::Entry* TextCache::get(const std::string& text, const TextStyle&
     }
     bytes_ += e.bytes;
     // blank results are remembered too, so whitespace is not re-rendered every frame
-    Entry& stored = entries_[key] = e;
+    Entry& stored = entries_.emplace(Key{text, style.font, style.bold, key.size, key.wrapWidth, key.scale, style.align}, e)
+                        .first->second;
     return stored.texture ? &stored : nullptr;
 }
 

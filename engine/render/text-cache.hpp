@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/display/display-object.hpp"
@@ -41,14 +42,43 @@ public:
     std::size_t bytes() const { return bytes_; }
 
 private:
-    void drop(std::unordered_map<std::string, Entry>::iterator it);
+    // Everything that changes a block's pixels; looked up through a view of the asking
+    // text's own strings, so a frame's look-ups copy and format nothing.
+    struct KeyView {
+        std::string_view text, font;
+        bool bold = false;
+        float size = 0, wrapWidth = 0, scale = 0;
+        TextAlign align = TextAlign::Left;
+        bool operator==(const KeyView&) const = default;
+    };
+    struct Key {
+        std::string text, font;
+        bool bold = false;
+        float size = 0, wrapWidth = 0, scale = 0;
+        TextAlign align = TextAlign::Left;
+        KeyView view() const { return {text, font, bold, size, wrapWidth, scale, align}; }
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const KeyView& k) const;
+        std::size_t operator()(const Key& k) const { return (*this)(k.view()); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static KeyView viewOf(const KeyView& k) { return k; }
+        static KeyView viewOf(const Key& k) { return k.view(); }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const { return viewOf(a) == viewOf(b); }
+    };
+    using Entries = std::unordered_map<Key, Entry, KeyHash, KeyEqual>;
+    void drop(Entries::iterator it);
 
     SDL_Renderer* renderer_;
     std::shared_ptr<FontService> fonts_;
     std::size_t budget_;
     long long keepFrames_;
     std::size_t bytes_ = 0;
-    std::unordered_map<std::string, Entry> entries_;
+    Entries entries_;
 };
 
 }  // namespace engine

@@ -90,5 +90,29 @@ TEST(RunningGame, ASecondStartHandsItsPictureToTheRunningWindowAndSucceeds) {
     EXPECT_EQ(first.wait(), 0) << fileText(firstLog);
 }
 
+// A game in a window that was given a data directory of its own keeps its caches (the
+// analytics queues) there too: the player's home is left as it was.
+TEST(RunningGame, AWindowGivenADataDirectoryKeepsItsCachesThere) {
+    using testing_support::fileText;
+    using testing_support::GameProcess;
+    TempDir data, work;
+    const auto home = work.path / "home", log = work.path / "game.log";
+    std::filesystem::create_directories(home);
+    GameProcess game({"--data-dir", data.path.string(), "--album-dir", (work.path / "album").string()}, log, false,
+                     {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(),
+                      "XDG_CACHE_HOME=" + (home / ".cache").string(), "XDG_DATA_HOME=" + (home / ".local").string(),
+                      "XDG_CONFIG_HOME=" + (home / ".config").string()},
+                     false);
+    ASSERT_TRUE(game.started());
+    // the caches directory is made before start-up's first line
+    for (int i = 0; i < 1000 && fileText(log).find("using analytics") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(fileText(log).find("using analytics"), std::string::npos) << fileText(log);
+    game.kill(SIGTERM);
+    EXPECT_EQ(game.wait(), 0) << fileText(log);
+    EXPECT_TRUE(std::filesystem::is_directory(data.path / "caches"));
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << std::filesystem::begin(std::filesystem::recursive_directory_iterator(home))->path();
+}
+
 }  // namespace
 }  // namespace tilsora

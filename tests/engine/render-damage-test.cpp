@@ -135,6 +135,73 @@ TEST(RenderDamage, ChangedAreasRedrawnMatchAWholeRedrawPixelForPixel) {
     }
 }
 
+// Groups within groups: a frame draws again only the subtrees whose pixels reach a damaged
+// area, so a change deep in one subtree, or an object moved between subtrees, must still
+// leave what a whole redraw gives (each case with a change far off as well, so that the
+// areas drawn lie apart).
+TEST(RenderDamage, ChangesDeepInNestedGroupsStayExact) {
+    struct Nest {
+        GroupPtr left = std::make_shared<Group>(), right = std::make_shared<Group>();
+        GroupPtr deep = std::make_shared<Group>(), cut = std::make_shared<Group>();
+        std::shared_ptr<Rect> leaf, other, clipped;
+    };
+    auto build = [](Stage& s, Nest& n) {
+        n.left->x = 20;
+        n.left->y = 70;
+        n.deep->x = 5;
+        n.deep->rotation = 10;
+        n.leaf = s.display->newRect(12, 9, Color{240, 240, 20, 255});
+        n.deep->insert(n.leaf);
+        n.left->insert(n.deep);
+        n.right->x = 150;
+        n.right->y = 20;
+        n.other = s.display->newRoundedRect(14, 10, 3, Color{20, 240, 240, 200});
+        n.right->insert(n.other);
+        n.cut->clip = Bounds{-8, -8, 8, 8};
+        n.cut->y = 30;
+        n.clipped = s.display->newCircle(12, Color{250, 90, 200, 255});
+        n.cut->insert(n.clipped);
+        n.right->insert(n.cut);
+        s.root->insert(n.left);
+        s.root->insert(n.right);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Stage&, Nest&)> change;
+    } cases[] = {
+        {"a deep child moves", [](Stage&, Nest& n) { n.leaf->x += 2.5f; }},
+        {"a deep child recoloured", [](Stage&, Nest& n) { n.leaf->fill = Color{9, 9, 9, 255}; }},
+        {"a deep group turns", [](Stage&, Nest& n) { n.deep->rotation += 15; }},
+        {"moved into a far subtree", [](Stage&, Nest& n) { n.right->insert(n.leaf); }},
+        {"a subtree moved under another", [](Stage&, Nest& n) { n.right->insert(0, n.deep); }},
+        {"a deep child removed", [](Stage&, Nest& n) { n.leaf->removeSelf(); }},
+        {"a subtree hidden", [](Stage&, Nest& n) { n.left->isVisible = false; }},
+        {"a subtree faded out", [](Stage&, Nest& n) { n.right->alpha = 0; }},
+        {"a clip widened", [](Stage&, Nest& n) { n.cut->clip = Bounds{-14, -14, 14, 14}; }},
+        {"clipped child moved out of its cut", [](Stage&, Nest& n) { n.clipped->x = 40; }},
+        {"a hidden subtree shown again", [](Stage& s, Nest& n) {
+             n.left->isVisible = false;
+             s.renderer->drawChanges(*s.root);
+             n.left->isVisible = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        Stage s;
+        ASSERT_TRUE(s.renderer);
+        Nest n;
+        build(s, n);
+        s.renderer->draw(*s.root);
+        s.renderer->drawChanges(*s.root);
+        c.change(s, n);
+        s.label->setText("00:07");  // far off: a second area
+        s.renderer->drawChanges(*s.root);
+        const Pixels changed = read(*s.renderer);
+        EXPECT_LT(area(s.sdl().damageLastFrame()) * 2, 500LL * 300) << c.what;
+        s.renderer->draw(*s.root);
+        EXPECT_EQ(differing(changed, read(*s.renderer)), 0) << c.what;
+    }
+}
+
 // A renderer keeps the vertices of objects drawn through a mask from frame to frame: after
 // any change to such an object it must draw what a renderer meeting the scene afresh draws.
 TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <functional>
+
 #include "engine/render/display.hpp"
 #include "engine/render/fonts.hpp"
+#include "engine/render/text-cache.hpp"
 #include "tests/engine/render-fixture.hpp"
 
 using namespace engine;
@@ -162,4 +168,52 @@ TEST(RenderText, WrappedLinesNeverStartWithAClosingMarkAndKeepWordsWhole) {
             EXPECT_EQ(joined, c.text);
         }
     }
+}
+
+// Blocks are kept by everything that changes their pixels: each such change is a block of
+// its own, the same text and style is found again, and a size that is not a number does
+// not make a new block every frame.
+TEST(TextCache, EachStyleThatChangesPixelsHasABlockOfItsOwn) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        TextCache cache(renderer, std::make_shared<FontService>());
+        TextStyle base;
+        base.size = 12;
+        const TextCache::Entry* first = cache.get("Ab", base, 1, 1);
+        EXPECT_EQ(cache.get("Ab", base, 1, 2), first);
+        EXPECT_EQ(cache.count(), 1);
+        const std::vector<std::function<void(std::string&, TextStyle&, float&)>> changes = {
+            [](std::string& t, TextStyle&, float&) { t = "Ab "; },
+            [](std::string&, TextStyle& s, float&) { s.bold = true; },
+            [](std::string&, TextStyle& s, float&) { s.size = 12.5f; },
+            [](std::string&, TextStyle& s, float&) { s.wrapWidth = 40; },
+            [](std::string&, TextStyle& s, float&) { s.align = TextAlign::Right; },
+            [](std::string&, TextStyle& s, float&) { s.font = "Serif"; },
+            [](std::string&, TextStyle&, float& scale) { scale = 2; },
+        };
+        int expected = 1;
+        for (const auto& change : changes) {
+            std::string text = "Ab";
+            TextStyle style = base;
+            float scale = 1;
+            change(text, style, scale);
+            cache.get(text, style, scale, 3);
+            cache.get(text, style, scale, 4);
+            EXPECT_EQ(cache.count(), ++expected);
+        }
+        // the colour is not part of the key: blocks are tinted when drawn
+        TextStyle red = base;
+        red.color = Color{255, 0, 0, 255};
+        EXPECT_EQ(cache.get("Ab", red, 1, 5), first);
+        TextStyle odd = base;
+        odd.size = std::nanf("");
+        cache.get("Ab", odd, 1, 6);
+        cache.get("Ab", odd, 1, 7);
+        EXPECT_EQ(cache.count(), expected + 1);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }

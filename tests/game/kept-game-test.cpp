@@ -103,7 +103,7 @@ engine::Vec2 centreOf(const Piece& p) {
 // The game files of one run copied into another's documents, as the next start finds them.
 void carryOver(const fs::path& from, const fs::path& to) {
     for (const auto& e : fs::directory_iterator(from))
-        if (e.path().extension() == ".ini") fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+        if (e.path().extension() == ".ini" || e.path().filename() == kKeptClockFile) fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 json keptGroup(GameRig& rig) { return rig.app->settings->get(kKeptGameGroup); }
@@ -240,10 +240,19 @@ TEST(KeptGame, EveryChangeToTheBoardIsKeptAtOnce) {
     g->controls()->useCheat("spot");
     rig.until([&] { return g->objPoints()->piecesPlaced() == 1; });  // a piece from high up glides a while
     EXPECT_EQ(placedKept(), 1);
-    // the clock, every second
-    const double clock = keptGroup(rig)["elapsed"].get<double>();
+    // the clock, every second: into its own file while nothing else changes, the game's
+    // group as it was; the next change keeps the whole game again, its clock with it
+    const json group = keptGroup(rig);
+    const double clock = group["elapsed"].get<double>();
     rig.harness->advance(2000);
+    EXPECT_EQ(keptGroup(rig), group);
+    ASSERT_TRUE(KeptGame(*rig.app).load());
+    EXPECT_EQ(KeptGame(*rig.app).load()->elapsedMs, clock + 2000);
+    g->controls()->useCheat("spot");
     EXPECT_EQ(keptGroup(rig)["elapsed"].get<double>(), clock + 2000);
+    EXPECT_NE(keptGroup(rig)["clockStamp"], group["clockStamp"]);
+    rig.harness->advance(1000);
+    EXPECT_EQ(KeptGame(*rig.app).load()->elapsedMs, clock + 3000);
 }
 
 // Each way the player leaves a game for good discards it; closing the window keeps it.
