@@ -223,13 +223,26 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         const int left = int(std::floor(local.xMin * t.a)) - 1, top = int(std::floor(local.yMin * t.d)) - 1;
         const int w = int(std::ceil(local.xMax * t.a)) + 1 - left, h = int(std::ceil(local.yMax * t.d)) + 1 - top;
         if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-        SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!target) return false;
+        // drawn in a box texture shared by every band made (as large as the largest box so far),
+        // then only the inked tiles are kept
+        if (!bandBox_ || bandBoxWidth_ < w || bandBoxHeight_ < h) {
+            if (bandBox_) SDL_DestroyTexture(bandBox_);
+            bandBoxWidth_ = std::max(bandBoxWidth_, w);
+            bandBoxHeight_ = std::max(bandBoxHeight_, h);
+            bandBox_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bandBoxWidth_,
+                                         bandBoxHeight_);
+            if (!bandBox_) {
+                bandBoxWidth_ = bandBoxHeight_ = 0;
+                return false;
+            }
+        }
         SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetRenderTarget(renderer_, bandBox_);
+        const SDL_Rect box{0, 0, w, h};
+        SDL_RenderSetClipRect(renderer_, &box);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
+        SDL_RenderFillRect(renderer_, &box);
         // the whole image, stretched as it would be on the target, copied rather than
         // blended: the texture keeps the image's own colours with the alpha applied, and
         // shows them blended when drawn; what lies outside the band is clear
@@ -240,35 +253,38 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
         std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
-        if (!tiles) {
-            restoreTarget(previous);
-            SDL_DestroyTexture(target);
-            return false;
-        }
         // A band's ink is a thin ring round a piece: most of its box is clear. The inked
-        // tiles are kept packed side by side in a texture of their own, a fraction of the box.
-        PackedTiles packed = packTiles(tiles->blended, w);
-        SDL_Texture* kept = target;
-        if (packed.height > 0 && (long long)w * packed.height * 4 < (long long)w * h * 3) {
-            if (SDL_Texture* small =
-                    SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, packed.height)) {
-                SDL_SetRenderTarget(renderer_, small);
+        // tiles are kept packed side by side in a texture of their own, a fraction of the box
+        // (or, when packing would not save much, the box as it is).
+        PackedTiles packed;
+        if (tiles) packed = packTiles(tiles->blended, w);
+        const bool pack = packed.height > 0 && (long long)w * packed.height * 4 < (long long)w * h * 3;
+        SDL_Texture* kept =
+            tiles ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w,
+                                      pack ? packed.height : h)
+                  : nullptr;
+        if (kept) {
+            SDL_SetRenderTarget(renderer_, kept);
+            SDL_SetTextureBlendMode(bandBox_, SDL_BLENDMODE_NONE);
+            if (pack) {
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
                 SDL_RenderClear(renderer_);
-                SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
                 for (std::size_t i = 0; i < tiles->blended.size(); ++i) {
                     const SDL_Rect& from = tiles->blended[i];
                     const SDL_Rect to{packed.at[i].x, packed.at[i].y, from.w, from.h};
-                    SDL_RenderCopy(renderer_, target, &from, &to);
+                    SDL_RenderCopy(renderer_, bandBox_, &from, &to);
                 }
-                SDL_DestroyTexture(target);
-                kept = small;
             } else {
+                SDL_RenderCopy(renderer_, bandBox_, &box, &box);
                 packed.at.clear();
             }
-        } else {
-            packed.at.clear();
+        }
+        if (!kept) {
+            SDL_SetRenderTarget(renderer_, bandBox_);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            restoreTarget(previous);
+            return false;
         }
         restoreTarget(previous);
         SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_BLEND);

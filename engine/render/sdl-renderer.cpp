@@ -58,6 +58,7 @@ SdlRenderer::SdlRenderer() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 SdlRenderer::~SdlRenderer() {
     groupCaches_.clear();  // their textures belong to the renderer
     bandCaches_.clear();
+    if (bandBox_) SDL_DestroyTexture(bandBox_);
     scaledCaches_.clear();
     texts_.reset();
     textures_.reset();
@@ -84,6 +85,9 @@ void SdlRenderer::makeCaches() {
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     groupCaches_.clear();
     bandCaches_.clear();
+    if (bandBox_) SDL_DestroyTexture(bandBox_);
+    bandBox_ = nullptr;
+    bandBoxWidth_ = bandBoxHeight_ = 0;
     scaledCaches_.clear();
     texts_.reset();
     textures_.reset();

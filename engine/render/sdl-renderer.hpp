@@ -228,6 +228,8 @@ private:
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
+    SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
+    int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
