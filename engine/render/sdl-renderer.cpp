@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -386,6 +387,33 @@ void SdlRenderer::present() {
     }
 }
 
+SDL_Surface* SdlRenderer::framePixels() const {
+    SDL_Surface* s = surface_ ? surface_ : (window_ && software_ ? SDL_GetWindowSurface(window_) : nullptr);
+    // 32-bit pixels with red, green and blue where the scratch has them; a window's unused
+    // top byte takes the scratch's alpha, which nothing shows
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00FF0000u ||
+        s->format->Gmask != 0x0000FF00u || s->format->Bmask != 0x000000FFu || SDL_MUSTLOCK(s))
+        return nullptr;
+    return s;
+}
+
+void SdlRenderer::showScratch(const SDL_Rect& from, const SDL_Rect& to) {
+    // Read straight into the frame's pixels: a plain copy of each row. A copy through the
+    // renderer would convert every pixel to the window's format, which differs from the
+    // scratch's only in the byte the window never shows.
+    if (SDL_Surface* s = framePixels(); s && to.x >= 0 && to.y >= 0 && to.x + to.w <= s->w && to.y + to.h <= s->h) {
+        SDL_SetRenderTarget(renderer_, scratch_);  // its own coordinates: no viewport
+        auto* at = static_cast<unsigned char*>(s->pixels) + (std::ptrdiff_t)to.y * s->pitch + (std::ptrdiff_t)to.x * 4;
+        if (SDL_RenderReadPixels(renderer_, &from, SDL_PIXELFORMAT_ARGB8888, at, s->pitch) == 0) {
+            SDL_SetRenderTarget(renderer_, frame_);
+            return;
+        }
+    }
+    SDL_SetRenderTarget(renderer_, frame_);
+    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, scratch_, &from, &to);
+}
+
 void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (!renderer_) return;
     ++frameNumber_;
@@ -438,28 +466,38 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
         drawNode(root, base, 1, false);
         cover_ = nullptr;
     } else {
+        // the opaque pictures that cover parts of the areas: what they replace is not drawn
+        occluders_.clear();
+        if (software_ && !damageLastFrame_.empty()) {
+            PixelRect box = damageLastFrame_[0];
+            for (const PixelRect& r : damageLastFrame_) box = unite(box, r);
+            findOccluders(root, base, 1, std::nullopt, box);
+        }
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
             scratchX_ = r.x0;  // the scratch's corner lies on this area's
             scratchY_ = r.y0;
-            restoreTarget(passTarget_, true);
-            SDL_RenderSetClipRect(renderer_, &clip);
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
-            passActive_ = true;
-            // the area is cleared to black before the first thing drawn into it, unless that
-            // is a copy that replaces all of it (the background's picture, mostly)
-            passCleared_ = false;
-            drawNode(root, base, 1, false);
-            clearPass(nullptr);
-            passActive_ = false;
+            for (bool leaveHidden : {true, false}) {
+                restoreTarget(passTarget_, true);
+                SDL_RenderSetClipRect(renderer_, &clip);
+                passActive_ = true;
+                if (leaveHidden) beginHiding(r);
+                // the area is cleared to black before the first thing drawn into it, unless
+                // that is a copy that replaces all of it (the background's picture, mostly)
+                passCleared_ = false;
+                drawNode(root, base, 1, false);
+                clearPass(nullptr);
+                passActive_ = false;
+                // a picture not drawn as foreseen left a hole: the area is drawn again whole
+                if (!leaveHidden || endHiding()) break;
+            }
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);
             if (passTarget_ != frame_) {
-                SDL_SetRenderTarget(renderer_, frame_);
-                SDL_SetTextureBlendMode(passTarget_, SDL_BLENDMODE_NONE);
                 const SDL_Rect from{clip.x - scratchX_, clip.y - scratchY_, clip.w, clip.h};
-                SDL_RenderCopy(renderer_, passTarget_, &from, &clip);
+                showScratch(from, clip);
                 pixels_ += (long long)clip.w * clip.h;
             }
         }
