@@ -505,7 +505,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
-    if (textures_) textures_->trim(frameNumber_, std::exchange(unloadedScenes_, false));
+    if (textures_) textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();

@@ -38,7 +38,7 @@ public:
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
-    void scenesUnloaded() override { unloadedScenes_ = true; }
+    void scenesLeft() override { leftScenes_ = true; }
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
@@ -284,7 +284,7 @@ private:
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
-    bool unloadedScenes_ = false;      // scenes went since the last frame: see scenesUnloaded
+    bool leftScenes_ = false;          // scenes went since the last frame: see scenesLeft
     int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;
