@@ -20,7 +20,7 @@ constexpr int kGapColumns = 4;   // clear columns a blended tile may bridge rath
 constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
 constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
 constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn,
-constexpr int kScaledMinOnTarget = 128 * 128;  // unless this large and wholly on the target
+constexpr int kScaledMinOnTarget = 64 * 64;    // unless this large and wholly on the target
 
 // The tiles of one strip of rows: `strip` holds rows y0 .. y1 - 1, packed.
 void addStripTiles(const Uint32* strip, int w, int y0, int y1, bool separateOpaque, std::vector<char>& kind,

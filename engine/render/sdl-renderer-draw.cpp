@@ -91,6 +91,42 @@ bool uniformRects(const Mesh& m, std::vector<SDL_Rect>& rects, SDL_Color& color)
     return true;
 }
 
+// Two triangles (a, b, c), (a, c, d) that make an upright rectangle at whole pixels showing
+// the texture one texel to a pixel, untinted: SDL's software renderer draws them as a copy of
+// `src` to `dst`, so any part of them may be drawn as a copy of its own texels.
+bool oneToOneCopy(const Mesh& m, int textureWidth, int textureHeight, SDL_Rect& src, SDL_Rect& dst) {
+    if (m.indices.size() != 6 || m.vertices.size() < 4) return false;
+    const int* i = m.indices.data();
+    if (i[3] != i[0] || i[4] != i[2]) return false;
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    for (int k : {i[0], i[1], i[2], i[5]}) {
+        const SDL_Vertex& v = m.vertices[std::size_t(k)];
+        if (v.color.r != 255 || v.color.g != 255 || v.color.b != 255 || v.color.a != 255) return false;
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    for (float v : {x0, x1, y0, y1})
+        if (v != std::floor(v) || std::fabs(v) > 1e6f) return false;
+    if (x1 <= x0 || y1 <= y0) return false;
+    const SDL_Vertex& corner = m.vertices[std::size_t(i[0])];
+    const float u0 = corner.tex_coord.x * float(textureWidth) - (corner.position.x - x0);
+    const float v0 = corner.tex_coord.y * float(textureHeight) - (corner.position.y - y0);
+    if (u0 != std::floor(u0) || v0 != std::floor(v0)) return false;
+    for (int k : {i[0], i[1], i[2], i[5]}) {
+        const SDL_Vertex& v = m.vertices[std::size_t(k)];
+        // every corner where it lies, its texel at the same offset
+        const bool atCorner = (v.position.x == x0 || v.position.x == x1) && (v.position.y == y0 || v.position.y == y1);
+        if (!atCorner || v.tex_coord.x * float(textureWidth) != u0 + (v.position.x - x0) ||
+            v.tex_coord.y * float(textureHeight) != v0 + (v.position.y - y0))
+            return false;
+    }
+    const SDL_FPoint a = m.vertices[std::size_t(i[0])].position, c = m.vertices[std::size_t(i[2])].position;
+    if (a.x == c.x || a.y == c.y) return false;  // a and c are opposite corners
+    src = SDL_Rect{int(u0), int(v0), int(x1 - x0), int(y1 - y0)};
+    dst = SDL_Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+    return src.x >= 0 && src.y >= 0 && src.x + src.w <= textureWidth && src.y + src.h <= textureHeight;
+}
+
 }  // namespace
 
 bool SdlRenderer::onTarget(const Affine& t, Bounds local, float margin) const {
@@ -165,21 +201,47 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
         SDL_Color color{};
         if (!texture && software_ && uniformRects(mesh, rects_, color)) {
             SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            if (hiding()) {
+                // only the parts no opaque picture drawn later covers
+                for (const SDL_Rect& r : rects_)
+                    for (const SDL_Rect& part : visibleParts(insideClip(r))) {
+                        SDL_RenderFillRect(renderer_, &part);
+                        countPixels(part);
+                    }
+                mesh_.clear();
+                return;
+            }
             SDL_RenderFillRects(renderer_, rects_.data(), int(rects_.size()));
             for (const SDL_Rect& r : rects_) countPixels(r);
             mesh_.clear();
             return;
         }
+        Bounds b;
+        for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
+        if (hiding() && whollyHidden(b)) {
+            mesh_.clear();
+            return;
+        }
         const Mesh* drawn = &mesh;
         int tw = 0, th = 0;
+        SDL_Rect from{}, to{};
+        if (hiding() && texture && software_ && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
+            oneToOneCopy(mesh, tw, th, from, to)) {
+            // a copy: only the parts no opaque picture drawn later covers
+            for (const SDL_Rect& part : visibleParts(insideClip(to))) {
+                const SDL_Rect texels{from.x + part.x - to.x, from.y + part.y - to.y, part.w, part.h};
+                SDL_RenderCopy(renderer_, texture, &texels, &part);
+                countPixels(part);
+            }
+            mesh_.clear();
+            return;
+        }
         // the software rasteriser's integers hold only so large a textured triangle
         if (software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
             cutForSoftwareRaster(mesh, tw, th, target_, cut_))
             drawn = &cut_;
         SDL_RenderGeometry(renderer_, texture, drawn->vertices.data(), int(drawn->vertices.size()),
                            drawn->indices.data(), int(drawn->indices.size()));
-        Bounds b;
-        for (const SDL_Vertex& v : mesh.vertices) b.add({v.position.x, v.position.y});
         const int x0 = int(std::floor(b.xMin)), y0 = int(std::floor(b.yMin));
         countPixels(SDL_Rect{x0, y0, int(std::ceil(b.xMax)) - x0, int(std::ceil(b.yMax)) - y0});
     }
@@ -203,8 +265,11 @@ void SdlRenderer::clearPass(const SDL_Rect* replaced) {
     SDL_RenderSetClipRect(renderer_, &area);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderFillRect(renderer_, &area);  // a clear would ignore the clip
-    pixels_ += (long long)area.w * area.h;
+    // a clear would ignore the clip; what opaque pictures drawn later cover is left
+    for (const SDL_Rect& part : visibleParts(area)) {
+        SDL_RenderFillRect(renderer_, &part);
+        pixels_ += (long long)part.w * part.h;
+    }
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
 }
 
@@ -213,6 +278,16 @@ void SdlRenderer::copyPixels(SDL_Texture* texture, const SDL_Rect* src, const SD
     SDL_GetTextureBlendMode(texture, &mode);
     // a copy without blending replaces every pixel it writes, whatever lay there
     clearPass(mode == SDL_BLENDMODE_NONE && dst ? dst : nullptr);
+    if (src && dst && src->w == dst->w && src->h == dst->h && hiding()) {
+        // one texel to a pixel: the parts no opaque picture drawn later covers, each from
+        // its own texels
+        for (const SDL_Rect& part : visibleParts(insideClip(*dst))) {
+            const SDL_Rect from{src->x + part.x - dst->x, src->y + part.y - dst->y, part.w, part.h};
+            SDL_RenderCopy(renderer_, texture, &from, &part);
+            countPixels(part);
+        }
+        return;
+    }
     SDL_RenderCopy(renderer_, texture, src, dst);
     countPixels(dst ? *dst : SDL_Rect{int(target_.xMin), int(target_.yMin), int(target_.width()), int(target_.height())});
 }
@@ -293,6 +368,7 @@ void SdlRenderer::placeholder(const Image& img, const Affine& t, float alpha) {
 void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     ObjectEntry& e = objectEntry(img);
     if (!onTarget(t, imageBounds(e, img), 0)) return;  // mask-aware bounds
+    if (!passOccluders_.empty()) imageDrawn(img, opaqueCopyRect(e, img, t, alpha));
     const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);

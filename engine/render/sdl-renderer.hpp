@@ -16,6 +16,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture-cache.hpp"
 
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Texture;
 
@@ -37,7 +38,7 @@ public:
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
-    void scenesUnloaded() override { unloadedScenes_ = true; }
+    void scenesLeft() override { leftScenes_ = true; }
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
@@ -85,6 +86,11 @@ private:
     // reach of each group (reach_); returns the object's reach.
     PixelRect collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
     void frame(const DisplayObject& root, bool whole);
+    // The surface that holds the frame's pixels (the offscreen surface, or a software
+    // window's own), when its pixels are laid out as the scratch's; nullptr otherwise.
+    SDL_Surface* framePixels() const;
+    // Puts `from` of the scratch at `to` of the frame.
+    void showScratch(const SDL_Rect& from, const SDL_Rect& to);
     void present();
     Affine stageBase(const DisplayObject& root) const;
     void drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, bool forceVisible);
@@ -210,6 +216,33 @@ private:
     };
     bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
     void trimBandCaches();
+    // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
+    // them is replaced when they are drawn, so it is left out before.
+    struct Occluder {
+        const DisplayObject* object = nullptr;
+        PixelRect rect;                  // the rectangle its copy snaps to
+        std::optional<PixelRect> cut;    // the cut of the groups it lies in
+        PixelRect area;                  // the pixels it replaces within the areas drawn
+    };
+    // The rectangle an image is drawn into as a copy without blending of opaque pixels, or
+    // nullopt when it is drawn in any other way.
+    std::optional<PixelRect> opaqueCopyRect(ObjectEntry& e, const Image& img, const Affine& t, float alpha);
+    // Adds the subtree's opaque copies that reach into `within` to occluders_, in draw order.
+    void findOccluders(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
+                       const std::optional<PixelRect>& cut, const PixelRect& within);
+    void beginHiding(const PixelRect& pass);
+    // Whether the area was drawn as its occluders foresaw; false: it must be drawn again whole.
+    bool endHiding();
+    // Whether what is drawn now lies under occluders still to come.
+    bool hiding() const;
+    // An image was drawn (`opaqueRect`: as an opaque copy into that rectangle): from an
+    // occluder on, what it covered is drawn again.
+    void imageDrawn(const Image& img, const std::optional<PixelRect>& opaqueRect);
+    // The parts of `r` that no occluder still to come covers.
+    const std::vector<SDL_Rect>& visibleParts(const SDL_Rect& r);
+    SDL_Rect insideClip(const SDL_Rect& r) const;
+    // Whether the pixels drawn around `b` all lie under one occluder still to come.
+    bool whollyHidden(const Bounds& b) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -239,6 +272,7 @@ private:
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
     PixelReach reach_;                 // where each group collected this frame may draw
+    bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
     bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy
@@ -252,13 +286,19 @@ private:
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
-    bool unloadedScenes_ = false;      // scenes went since the last frame: see scenesUnloaded
+    bool leftScenes_ = false;          // scenes went since the last frame: see scenesLeft
     int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;
     long long trianglesLastFrame_ = 0;
     long long pixels_ = 0;
     long long pixelsLastFrame_ = 0;
+    std::vector<Occluder> occluders_;      // this frame's, in draw order
+    std::vector<std::size_t> passOccluders_;  // those of the area being drawn
+    std::vector<PixelRect> passHidden_;    // what each of them covers of it
+    std::size_t passNext_ = 0;             // the first of them not drawn yet
+    bool hidingFailed_ = false;
+    std::vector<SDL_Rect> parts_, partsNext_;
 };
 
 }  // namespace engine

@@ -211,6 +211,10 @@ TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
         std::function<void(Stage&)> change;
     } cases[] = {
         {"moved by a fraction of a pixel", [](Stage& s) { s.piece->x += 0.3f; }},
+        {"moved by whole pixels", [](Stage& s) {
+             s.piece->x += 2;  // 5 pixels
+             s.piece->y -= 4;
+         }},
         {"turned", [](Stage& s) { s.piece->rotation += 11; }},
         {"faded", [](Stage& s) { s.piece->alpha = 0.5f; }},
         {"another mask", [&](Stage& s) { s.piece->mask = otherMask; }},
@@ -268,6 +272,74 @@ TEST(RenderDamage, SeveralFramesOfSmallChangesStayExact) {
     const Pixels changed = read(*s.renderer);
     s.renderer->draw(*s.root);
     EXPECT_EQ(differing(changed, read(*s.renderer)), 0);
+}
+
+// A row of opaque pictures, each over its outline, moving inside a cut over the wood: what
+// a picture drawn later covers of the wood and of the outlines is left out (a translucent
+// picture hides nothing), and every frame shows what a whole frame shows.
+TEST(RenderDamage, OpaquePicturesMovingLeaveOutWhatTheyCoverAndStayExact) {
+    TempDir dir;
+    writePicture(dir.file("wood.jpg"), 500, 300, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x % 251) << 16 | std::uint32_t(y % 241) << 8 | std::uint32_t((x * y) % 239);
+    });
+    writePicture(dir.file("opaque.jpg"), 64, 40, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x * 4) << 16 | std::uint32_t(y * 6) << 8 | 0x40u;
+    });
+    writePicture(dir.file("clear.png"), 64, 40, [](int x, int y) {
+        return std::uint32_t(x < 8 ? 0x60 : 0xFF) << 24 | std::uint32_t(y * 6) << 16 | 0x80u << 8 | std::uint32_t(x * 4);
+    });
+    struct Scene {
+        std::unique_ptr<Renderer> renderer = offscreen(200, 120, 500, 300);
+        std::unique_ptr<Display> display;
+        Group root;
+        GroupPtr row;
+        SdlRenderer& sdl() { return static_cast<SdlRenderer&>(*renderer); }
+    };
+    // all pictures translucent: nothing is hidden
+    auto build = [&](Scene& s, bool allClear) {
+        s.display = std::make_unique<Display>(*s.renderer);
+        auto wood = s.display->newImageRect(dir.file("wood.jpg"), 200, 120);
+        wood->setReferencePoint(ReferencePoint::TopLeft);
+        s.root.insert(wood);
+        auto view = s.display->newGroup();
+        view->clip = Bounds{15, 10, 185, 110};
+        s.row = s.display->newGroup();
+        for (int i = 0; i < 4; ++i) {
+            auto outline = s.display->newRect(28, 18.4f, Color{250, 250, 250, 255});
+            outline->x = 30 + 40 * float(i);
+            outline->y = 60;
+            s.row->insert(outline);
+            // one texel to a pixel (2.5 pixels a unit)
+            const bool clear = allClear || i == 2;
+            auto picture = s.display->newImageRect(dir.file(clear ? "clear.png" : "opaque.jpg"), 25.6f, 16);
+            picture->x = outline->x;
+            picture->y = outline->y;
+            s.row->insert(picture);
+        }
+        view->insert(s.row);
+        s.root.insert(view);
+    };
+    Scene opaque, clear;
+    ASSERT_TRUE(opaque.renderer && clear.renderer);
+    build(opaque, false);
+    build(clear, true);
+    opaque.renderer->draw(opaque.root);
+    clear.renderer->draw(clear.root);
+    for (int k = 0; k < 8; ++k) {
+        const float dx = k < 4 ? -3.7f : 5.1f;  // out past the cut's left edge and back
+        opaque.row->x += dx;
+        clear.row->x += dx;
+        opaque.renderer->drawChanges(opaque.root);
+        clear.renderer->drawChanges(clear.root);
+        ASSERT_EQ(opaque.sdl().damageLastFrame(), clear.sdl().damageLastFrame());
+        // under each of the three opaque pictures: its wood and most of its outline
+        EXPECT_GT(clear.sdl().pixelsLastFrame() - opaque.sdl().pixelsLastFrame(), 3 * 64 * 40) << "frame " << k;
+        Scene whole;
+        build(whole, false);
+        whole.row->x = opaque.row->x;
+        whole.renderer->draw(whole.root);
+        EXPECT_EQ(differing(read(*opaque.renderer), read(*whole.renderer)), 0) << "frame " << k;
+    }
 }
 
 // Without a graphics processor a window is drawn by the software renderer into its own
