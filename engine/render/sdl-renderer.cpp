@@ -272,7 +272,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
                 f.add(subtreeSignature(obj));
                 into.add(&obj, f.h, r);
-                reach_.set(&obj, r);
+                if (keepReach_) reach_.set(&obj, r);
                 return r;
             }
             const auto& g = static_cast<const Group&>(obj);
@@ -285,13 +285,13 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 for (const auto& c : g.children())
                     if (c) reach = unite(reach, collect(*c, t, alpha, into));
                 collectClip_ = outer;
-                reach_.set(&obj, reach);
+                if (keepReach_) reach_.set(&obj, reach);
                 return reach;
             }
             PixelRect reach;
             for (const auto& c : g.children())
                 if (c) reach = unite(reach, collect(*c, t, alpha, into));
-            reach_.set(&obj, reach);
+            if (keepReach_) reach_.set(&obj, reach);
             return reach;
         }
         case Kind::Rect:
@@ -427,7 +427,10 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     const Affine base = stageBase(root);
     damage_.begin();
     reach_.begin();
+    // only a frame drawn area by area asks where its groups reach
+    keepReach_ = !whole && damage_.knowsLastFrame() && !(window_ && !frame_ && !software_);
     collect(root, base, 1, damage_);
+    keepReach_ = false;
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
@@ -526,7 +529,7 @@ long long SdlRenderer::buildOnly(const DisplayObject& root) {
     const Affine base = stageBase(root);
     // what a frame spends before rasterising: the records of what changed, then the vertices
     scratchDamage_.begin();
-    reach_.begin();
+    reach_.begin();  // drawn whole: no reach is asked for
     collect(root, base, 1, scratchDamage_);
     scratchDamage_.finish(PixelRect{0, 0, view_.pixelWidth, view_.pixelHeight});
     drawNode(root, base, 1, false);
