@@ -195,13 +195,14 @@ bool Runtime::step() {
     if (scenes_->applyRequests()) dirty = true;
     // Questions asked for scenes that have just been unloaded go with them.
     if (alerts_->dropOrphans() > 0) dirty = true;
-    // The pictures of scenes hidden or unloaded just now go once a frame without them is drawn.
-    if (renderer_ && scenes_->leftCount() != leftSeen_) {
+    ++frames_run_;
+    if (!dirty || !renderer_) return false;
+    // The pictures of scenes hidden or unloaded since the last frame go once a frame without
+    // them is drawn (a step that draws nothing passes it on to the next that does).
+    if (scenes_->leftCount() != leftSeen_) {
         leftSeen_ = scenes_->leftCount();
         renderer_->scenesLeft();
     }
-    ++frames_run_;
-    if (!dirty || !renderer_) return false;
     // only the areas that differ from the last frame are drawn again
     renderer_->drawChanges(*stage_);
     ++frames_drawn_;
