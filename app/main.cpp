@@ -108,15 +108,9 @@ void restoreComposeTable(const ComposeTableKept& kept) {
 // exists goes back to the worker's heap, where its megabytes stay with the process unused:
 // the library returns a worker heap's free end only past a threshold that grows with every
 // large block freed. With one heap for every thread the main thread reuses them.
-// Blocks from a quarter of a megabyte on (decoded pictures, textures, the files read for
-// decoding) are mapped each on its own and go back to the system when freed. Left to
-// itself the library raises that limit to the size of every large block freed, and once
-// the splash is gone textures of several megabytes come from the heap, where a picker's
-// pictures freed between others leave holes the process keeps.
 void shareOneHeap() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

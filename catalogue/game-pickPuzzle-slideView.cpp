@@ -22,6 +22,7 @@ constexpr double kFlightMs = 400;
 constexpr double kStartAfterMs = 50;
 constexpr double kFrameMs = 16;
 constexpr int kNearSlides = 2;  // slides this close to the current one get their own picture
+constexpr int kShownNeighbours = 1;  // neighbours of the current slide on the screen at rest
 constexpr int kHandBackSet = 2;
 constexpr float kTitleGap = 20;
 constexpr const engine::Color kBarGrey{150, 150, 150, 204};
@@ -283,15 +284,17 @@ void PickSlideViewScene::buildSlideRow() {
         slideView_->configLoadedImage(k, kPuzzleImagesFolder, directoryKindName(s.dir), s.title);
     }
     // The rest of the list: stand-ins of the pictures' size. Those near the screen get
-    // their pictures when the flight is over, decoded meanwhile on the workers, so no frame
-    // waits for a decode; the others when the player comes near them.
+    // their pictures when the flight is over; the ones the row shows at rest are decoded
+    // meanwhile on the workers, so no frame waits for a decode, and the others near it right
+    // after, off the screen (not beside the flight's frames); the rest when the player comes
+    // near them.
     std::vector<engine::ImageRequest> ahead;
     for (std::size_t i = 0; i < slides_.size(); ++i) {
         Slide& s = slides_[i];
         const int k = int(i) + 1;
-        const bool near = k <= 1 + kNearSlides;
-        const engine::ImageRequest r = near || k > pileCount ? requestFor(s) : engine::ImageRequest{};
-        if (near) ahead.push_back(r);
+        const bool shownAtRest = k <= 1 + kShownNeighbours;
+        const engine::ImageRequest r = shownAtRest || k > pileCount ? requestFor(s) : engine::ImageRequest{};
+        if (shownAtRest) ahead.push_back(r);
         if (k <= pileCount) continue;
         SlideView::ImageRecord rec{kPuzzleImagesFolder, directoryKindName(s.dir), s.title, s.rotation};
         auto stand = display->newRect(r.width, r.height, {0, 0, 0, 0});

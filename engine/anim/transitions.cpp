@@ -47,7 +47,8 @@ void Transitions::shift(const DisplayObject* object, float dx, float dy) {
             if (r.params.y) *r.params.y += dy;
             continue;
         }
-        for (Channel& c : r.channels) {
+        for (int i = 0; i < r.channelCount; ++i) {
+            Channel& c = r.channels[i];
             const float d = c.which == FX ? dx : c.which == FY ? dy : 0;
             c.from += d;
             c.to += d;
@@ -68,8 +69,9 @@ int Transitions::cancelSubtree(const DisplayObject* root) {
 bool Transitions::update() {
     if (running_.empty()) return false;
     const double now = clock_.now();
-    std::vector<std::uint64_t> ids;
-    ids.reserve(running_.size());
+    // the list of a frame before is reused (an onComplete that updates again makes its own)
+    std::vector<std::uint64_t> ids = std::move(order_);
+    ids.clear();
     for (const auto& kv : running_) ids.push_back(kv.first);
     bool ran = false;
     for (std::uint64_t id : ids) {
@@ -90,22 +92,26 @@ bool Transitions::update() {
                                                      &r.params.yScale, &r.params.rotation, &r.params.alpha};
             for (int f = FX; f <= FAlpha; ++f) {
                 if (!*targets[f]) continue;
-                Channel c{f};
+                Channel& c = r.channels[r.channelCount++];
+                c.which = f;
                 c.from = *c.field(*obj);
                 c.to = **targets[f];
-                r.channels.push_back(c);
             }
         }
         const double span = r.params.time;
         const float t = span <= 0 ? 1.0f : float(std::clamp((now - r.start) / span, 0.0, 1.0));
         const float e = t >= 1 ? 1.0f : (r.params.easing ? r.params.easing(t) : t);
-        for (const Channel& c : r.channels) *c.field(*obj) = c.from + (c.to - c.from) * e;
+        for (int i = 0; i < r.channelCount; ++i) {
+            const Channel& c = r.channels[i];
+            *c.field(*obj) = c.from + (c.to - c.from) * e;
+        }
         if (t >= 1) {
             auto done = std::move(r.params.onComplete);
             running_.erase(it);
             if (done) done();
         }
     }
+    order_ = std::move(ids);
     return ran;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Value transitions of display objects on the engine clock. A transition holds its object
 // weakly: when the object is gone the transition ends quietly, without its onComplete.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/anim/clock.hpp"
 #include "engine/anim/easing.hpp"
@@ -52,7 +54,7 @@ public:
 private:
     struct Channel {
         float* field(DisplayObject& o) const;
-        int which;
+        int which = 0;
         float from = 0, to = 0;
     };
     struct Running {
@@ -61,11 +63,14 @@ private:
         TransitionParams params;
         double start = 0;
         bool started = false;
-        std::vector<Channel> channels;
+        // one per value that moves, at most one per field: started without an allocation
+        std::array<Channel, 6> channels{};
+        int channelCount = 0;
     };
     const Clock& clock_;
     std::map<std::uint64_t, Running> running_;
     std::uint64_t nextId_ = 1;
+    std::vector<std::uint64_t> order_;  // update()'s list of the running, kept for the next frame
 };
 
 // Called once per frame with the clock time, after timers and transitions.

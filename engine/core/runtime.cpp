@@ -195,10 +195,10 @@ bool Runtime::step() {
     if (scenes_->applyRequests()) dirty = true;
     // Questions asked for scenes that have just been unloaded go with them.
     if (alerts_->dropOrphans() > 0) dirty = true;
-    // The pictures of scenes unloaded just now go once a frame without them is drawn.
-    if (renderer_ && scenes_->unloadedCount() != unloadedSeen_) {
-        unloadedSeen_ = scenes_->unloadedCount();
-        renderer_->scenesUnloaded();
+    // The pictures of scenes hidden or unloaded just now go once a frame without them is drawn.
+    if (renderer_ && scenes_->leftCount() != leftSeen_) {
+        leftSeen_ = scenes_->leftCount();
+        renderer_->scenesLeft();
     }
     ++frames_run_;
     if (!dirty || !renderer_) return false;

@@ -133,7 +133,7 @@ private:
     bool dirty_ = true;  // the first frame always draws
     bool quit_ = false;
     long long frames_run_ = 0, frames_drawn_ = 0;
-    long long unloadedSeen_ = 0;  // the scene manager's count of unloaded scenes, as last passed on
+    long long leftSeen_ = 0;  // the scene manager's count of scenes hidden or unloaded, as last passed on
 };
 
 }  // namespace engine

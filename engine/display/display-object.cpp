@@ -71,7 +71,15 @@ void DisplayObject::toBack() {
 
 Affine DisplayObject::localTransform() const {
     Affine t = Affine::translate(x, y);
-    if (rotation != 0) t = t * Affine::rotateDegrees(rotation);
+    if (rotation != 0) {
+        if (rotation != turnOf_) {
+            const Affine turn = Affine::rotateDegrees(rotation);
+            turnOf_ = rotation;
+            turnCos_ = turn.a;
+            turnSin_ = turn.b;
+        }
+        t = t * Affine{turnCos_, turnSin_, -turnSin_, turnCos_, 0, 0};
+    }
     if (xScale != 1 || yScale != 1) t = t * Affine::scale(xScale, yScale);
     return t;
 }

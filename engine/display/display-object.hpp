@@ -137,6 +137,11 @@ protected:
     friend class Group;
     Kind kind_;
     Group* parent_ = nullptr;
+
+private:
+    // The turn's cosine and sine, worked out again only when the rotation has changed: the
+    // transform is asked for on every hit test and every frame, the angle rarely moves.
+    mutable float turnOf_ = 0, turnCos_ = 1, turnSin_ = 0;
 };
 
 using ObjectPtr = std::shared_ptr<DisplayObject>;

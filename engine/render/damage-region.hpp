@@ -35,6 +35,8 @@ public:
     std::vector<PixelRect> finish(const PixelRect& target, std::size_t maxRects = 4);
     // The last frame is lost (a new target, a resize): the next finish covers everything.
     void invalidate() { known_ = false; }
+    // Whether the last frame's records are known (else the next finish covers everything).
+    bool knowsLastFrame() const { return known_; }
 
 private:
     struct Record {

@@ -240,18 +240,32 @@ void appendPolyline(Mesh& mesh, const Affine& t, const std::vector<Vec2>& points
 
 const std::vector<int>& SnappedTriangulations::get(const Mask* mask, const std::vector<Vec2>& points,
                                                    long long frame) {
+    // An outline moved by whole pixels has the same triangles: its points are whole pixels,
+    // and every test the triangulation makes (differences of points, their products, box
+    // sizes) gives exactly the same for them. So outlines are kept and found relative to
+    // their first point, and a piece dragged across the screen is triangulated once.
+    Vec2 origin{0, 0};
+    bool whole = !points.empty();
+    for (std::size_t i = 0; whole && i < points.size(); ++i) {
+        const Vec2 p = points[i];
+        whole = p.x == std::floor(p.x) && p.y == std::floor(p.y) && std::fabs(p.x) < 4e6f && std::fabs(p.y) < 4e6f;
+    }
+    if (whole) origin = points[0];
+    relative_.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) relative_[i] = {points[i].x - origin.x, points[i].y - origin.y};
     std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(mask)) * 0x9E3779B97F4A7C15ull;
-    for (auto p : points) {
+    h ^= std::uint64_t(whole);
+    for (auto p : relative_) {
         h = (h ^ std::uint64_t(std::int64_t(p.x) & 0xFFFFFFFF)) * 0x100000001B3ull;
         h = (h ^ std::uint64_t(std::int64_t(p.y) & 0xFFFFFFFF)) * 0x100000001B3ull;
     }
     auto range = entries_.equal_range(h);
     for (auto it = range.first; it != range.second; ++it) {
         Entry& e = it->second;
-        if (e.mask != mask || e.points.size() != points.size()) continue;
+        if (e.mask != mask || e.relative != whole || e.points.size() != relative_.size()) continue;
         bool same = true;
-        for (std::size_t i = 0; same && i < points.size(); ++i)
-            same = e.points[i].x == points[i].x && e.points[i].y == points[i].y;
+        for (std::size_t i = 0; same && i < relative_.size(); ++i)
+            same = e.points[i].x == relative_[i].x && e.points[i].y == relative_[i].y;
         if (same) {
             e.lastUsed = frame;
             return e.triangles;
@@ -259,8 +273,9 @@ const std::vector<int>& SnappedTriangulations::get(const Mask* mask, const std::
     }
     Entry e;
     e.mask = mask;
-    e.points = points;
-    e.triangles = triangulate(points);
+    e.relative = whole;
+    e.points = relative_;
+    e.triangles = triangulate(whole ? relative_ : points);
     e.lastUsed = frame;
     return entries_.emplace(h, std::move(e))->second.triangles;
 }

@@ -53,7 +53,8 @@ void appendPolyline(Mesh& mesh, const Affine& toPixels, const std::vector<Vec2>&
 // outline is triangulated again in whole pixels; placed pieces hit the cache every frame.
 class SnappedTriangulations {
 public:
-    // Triangles (indices into `points`) of the snapped outline; computed once per outline.
+    // Triangles (indices into `points`) of the snapped outline; computed once per shape:
+    // the outline moved by whole pixels finds the same triangles.
     const std::vector<int>& get(const Mask* mask, const std::vector<Vec2>& points, long long frame);
     void trim(long long frame);
     std::size_t size() const { return entries_.size(); }
@@ -61,11 +62,13 @@ public:
 private:
     struct Entry {
         const Mask* mask = nullptr;
+        bool relative = false;       // points taken from the first one (whole pixels)
         std::vector<Vec2> points;
         std::vector<int> triangles;
         long long lastUsed = 0;
     };
     std::unordered_multimap<std::uint64_t, Entry> entries_;
+    std::vector<Vec2> relative_;  // the outline looked up, from its first point
 };
 
 // A texture's size in texels; zero when texture coordinates need no rounding (no texture).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -107,6 +108,17 @@ std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool
             return std::nullopt;
         addStripTiles(strip.data(), w, y0, y1, separateOpaque, kind, out);
     }
+    joinStrips(out.opaque);
+    joinStrips(out.blended);
+    return out;
+}
+
+PixelTiles pixelTiles(const Uint32* pixels, int w, int h, bool separateOpaque) {
+    PixelTiles out;
+    std::vector<char> kind;
+    for (int y0 = 0; y0 < h; y0 += kStripRows)
+        addStripTiles(pixels + std::size_t(y0) * std::size_t(w), w, y0, std::min(h, y0 + kStripRows), separateOpaque,
+                      kind, out);
     joinStrips(out.opaque);
     joinStrips(out.blended);
     return out;
@@ -252,41 +264,38 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, texture, whole.vertices.data(), int(whole.vertices.size()), whole.indices.data(),
                            int(whole.indices.size()));
-        std::optional<PixelTiles> tiles = targetTiles(renderer_, w, h, false);
-        // A band's ink is a thin ring round a piece: most of its box is clear. The inked
-        // tiles are kept packed side by side in a texture of their own, a fraction of the box
-        // (or, when packing would not save much, the box as it is).
-        PackedTiles packed;
-        if (tiles) packed = packTiles(tiles->blended, w);
-        const bool pack = packed.height > 0 && (long long)w * packed.height * 4 < (long long)w * h * 3;
-        SDL_Texture* kept =
-            tiles ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w,
-                                      pack ? packed.height : h)
-                  : nullptr;
-        if (kept) {
-            SDL_SetRenderTarget(renderer_, kept);
-            SDL_SetTextureBlendMode(bandBox_, SDL_BLENDMODE_NONE);
-            if (pack) {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-                SDL_RenderClear(renderer_);
-                for (std::size_t i = 0; i < tiles->blended.size(); ++i) {
-                    const SDL_Rect& from = tiles->blended[i];
-                    const SDL_Rect to{packed.at[i].x, packed.at[i].y, from.w, from.h};
-                    SDL_RenderCopy(renderer_, bandBox_, &from, &to);
-                }
-            } else {
-                SDL_RenderCopy(renderer_, bandBox_, &box, &box);
-                packed.at.clear();
-            }
-        }
-        if (!kept) {
-            SDL_SetRenderTarget(renderer_, bandBox_);
-            SDL_RenderSetClipRect(renderer_, nullptr);
-            restoreTarget(previous);
-            return false;
-        }
+        // The box read back once; its tiles found in it. A band's ink is a thin ring round a
+        // piece: most of its box is clear. The inked tiles are kept packed side by side in a
+        // texture of their own, a fraction of the box (or, when packing would not save much,
+        // the box as it is), put together here and sent in one upload.
+        std::vector<Uint32>& px = bandPixels_;
+        px.resize(std::size_t(w) * std::size_t(h));
+        const bool read = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+        SDL_RenderSetClipRect(renderer_, nullptr);
         restoreTarget(previous);
+        if (!read) return false;
+        PixelTiles tiles = pixelTiles(px.data(), w, h, false);
+        PackedTiles packed = packTiles(tiles.blended, w);
+        const bool pack = packed.height > 0 && (long long)w * packed.height * 4 < (long long)w * h * 3;
+        const int keptHeight = pack ? packed.height : h;
+        SDL_Texture* kept =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, std::max(keptHeight, 1));
+        if (!kept) return false;
+        if (pack) {
+            std::vector<Uint32>& out = bandPacked_;
+            out.assign(std::size_t(w) * std::size_t(keptHeight), 0);
+            for (std::size_t i = 0; i < tiles.blended.size(); ++i) {
+                const SDL_Rect& from = tiles.blended[i];
+                for (int y = 0; y < from.h; ++y)
+                    std::memcpy(&out[std::size_t(packed.at[i].y + y) * std::size_t(w) + std::size_t(packed.at[i].x)],
+                                &px[std::size_t(from.y + y) * std::size_t(w) + std::size_t(from.x)],
+                                std::size_t(from.w) * sizeof(Uint32));
+            }
+            SDL_UpdateTexture(kept, nullptr, out.data(), w * 4);
+        } else {
+            SDL_UpdateTexture(kept, nullptr, px.data(), w * 4);
+            packed.at.clear();
+        }
         SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_BLEND);
         BandCache& made = bandCaches_[key];
         made.mask = img.mask;
@@ -295,7 +304,7 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         made.top = top;
         made.boxWidth = w;
         made.boxHeight = h;
-        made.tiles = std::move(tiles->blended);
+        made.tiles = std::move(tiles.blended);
         made.packed = std::move(packed.at);
         it = bandCaches_.find(key);
     }

@@ -3,6 +3,7 @@
 // scaled images, and the tiles such textures are shown by.
 #include <SDL2/SDL_render.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct PixelTiles {
     std::vector<SDL_Rect> opaque, blended;
 };
 std::optional<PixelTiles> targetTiles(SDL_Renderer* renderer, int w, int h, bool separateOpaque);
+// The same tiles found in pixels already read (w x h, ARGB, rows packed).
+PixelTiles pixelTiles(const std::uint32_t* pixels, int w, int h, bool separateOpaque);
 
 // Places tiles side by side in rows no wider than `width` (at least the widest tile), the
 // tallest first: where each tile's top left corner goes, and the height all of them take.

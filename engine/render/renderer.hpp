@@ -78,9 +78,9 @@ public:
     virtual void drawChanges(const DisplayObject& root) { draw(root); }
     // The last frame's pixels can no longer be trusted: the next frame is drawn whole.
     virtual void invalidate() {}
-    // Scenes were unloaded: large pictures that the next frame does not draw were theirs,
-    // and are let go after it rather than kept for a while in case they show again.
-    virtual void scenesUnloaded() {}
+    // Scenes were hidden or unloaded: large pictures that the next frame does not draw were
+    // theirs, and are let go after it rather than kept for a while in case they show again.
+    virtual void scenesLeft() {}
     // The window was uncovered: the next frame shows all of the kept frame again.
     virtual void exposed() {}
     // PNG of the last drawn frame (whole target, physical pixels).

@@ -5,10 +5,12 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -270,7 +272,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
                 f.add(subtreeSignature(obj));
                 into.add(&obj, f.h, r);
-                reach_.set(&obj, r);
+                if (keepReach_) reach_.set(&obj, r);
                 return r;
             }
             const auto& g = static_cast<const Group&>(obj);
@@ -283,13 +285,13 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 for (const auto& c : g.children())
                     if (c) reach = unite(reach, collect(*c, t, alpha, into));
                 collectClip_ = outer;
-                reach_.set(&obj, reach);
+                if (keepReach_) reach_.set(&obj, reach);
                 return reach;
             }
             PixelRect reach;
             for (const auto& c : g.children())
                 if (c) reach = unite(reach, collect(*c, t, alpha, into));
-            reach_.set(&obj, reach);
+            if (keepReach_) reach_.set(&obj, reach);
             return reach;
         }
         case Kind::Rect:
@@ -425,7 +427,10 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     const Affine base = stageBase(root);
     damage_.begin();
     reach_.begin();
+    // only a frame drawn area by area asks where its groups reach
+    keepReach_ = !whole && damage_.knowsLastFrame() && !(window_ && !frame_ && !software_);
     collect(root, base, 1, damage_);
+    keepReach_ = false;
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
@@ -505,7 +510,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
-    if (textures_) textures_->trim(frameNumber_, std::exchange(unloadedScenes_, false));
+    if (textures_) textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();
@@ -524,7 +529,7 @@ long long SdlRenderer::buildOnly(const DisplayObject& root) {
     const Affine base = stageBase(root);
     // what a frame spends before rasterising: the records of what changed, then the vertices
     scratchDamage_.begin();
-    reach_.begin();
+    reach_.begin();  // drawn whole: no reach is asked for
     collect(root, base, 1, scratchDamage_);
     scratchDamage_.finish(PixelRect{0, 0, view_.pixelWidth, view_.pixelHeight});
     drawNode(root, base, 1, false);
@@ -534,10 +539,44 @@ long long SdlRenderer::buildOnly(const DisplayObject& root) {
 
 namespace {
 
+// A 32-bit ARGB picture written as an RGBA PNG straight from its rows, which libpng reads
+// in their own byte order: the encoder of SDL_image first converts the whole picture into a
+// copy of its own (8 MB for a frame of 1920x1080). False when the file cannot be written
+// whole; the caller does not try again.
+bool writePngRows(SDL_Surface* s, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(s->w), png_uint_32(s->h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // ARGB8888 lies in memory as B, G, R, A on a little-endian machine, A, R, G, B otherwise
+    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) png_set_bgr(png);
+    else png_set_swap_alpha(png);
+    const bool locked = !SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0;
+    if (locked) {
+        for (int y = 0; y < s->h; ++y)
+            png_write_row(png, static_cast<png_const_bytep>(s->pixels) + std::size_t(y) * std::size_t(s->pitch));
+        png_write_end(png, info);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
+    png_destroy_write_struct(&png, &info);
+    const bool written = locked && std::fflush(f) == 0 && !std::ferror(f);
+    return std::fclose(f) == 0 && written;
+}
+
 // The file is closed here, not by the encoder: the last buffered bytes reach the disk
 // only on close, and on a full disk that is where the write fails. A file that did not
 // get all its bytes is a failure, never a picture cut short that reads as saved.
 bool writeSurface(SDL_Surface* s, const std::string& path, bool jpeg) {
+    if (!jpeg && s->format->format == SDL_PIXELFORMAT_ARGB8888) return writePngRows(s, path);
     SDL_RWops* out = SDL_RWFromFile(path.c_str(), "wb");
     if (!out) return false;
     const bool encoded = (jpeg ? IMG_SaveJPG_RW(s, out, 0, 90) : IMG_SavePNG_RW(s, out, 0)) == 0;

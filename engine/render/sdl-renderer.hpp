@@ -38,7 +38,7 @@ public:
     void draw(const DisplayObject& root) override;
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
-    void scenesUnloaded() override { unloadedScenes_ = true; }
+    void scenesLeft() override { leftScenes_ = true; }
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
@@ -263,6 +263,7 @@ private:
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
+    std::vector<std::uint32_t> bandPixels_, bandPacked_;  // a band's box read back, and its tiles packed
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
@@ -271,6 +272,7 @@ private:
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
     PixelReach reach_;                 // where each group collected this frame may draw
+    bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;
     bool passActive_ = false;          // drawing one damaged area of the frame
     bool passCleared_ = false;         // that area cleared, or wholly replaced by a copy
@@ -284,7 +286,7 @@ private:
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
-    bool unloadedScenes_ = false;      // scenes went since the last frame: see scenesUnloaded
+    bool leftScenes_ = false;          // scenes went since the last frame: see scenesLeft
     int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;

@@ -79,8 +79,8 @@ public:
     // Releases least recently used textures beyond the budget (never those of this frame),
     // and large textures that were only ever drawn into cached groups: the groups hold their
     // pixels, and a group drawn again (a new window size) decodes its file again. Large
-    // textures no image has shown for a while go too; `scenesGone`: scenes were unloaded
-    // before this frame, and the large textures it did not draw went with them, at once.
+    // textures no image has shown for a while go too; `scenesGone`: scenes were hidden or
+    // unloaded before this frame, and the large textures it did not draw went with them, at once.
     void trim(long long frame, bool scenesGone = false);
     // Releases at once the large textures only ever drawn into cached groups (trim's first
     // rule): called once a group has kept their pixels, so that a frame that bakes a

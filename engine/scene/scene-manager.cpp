@@ -118,7 +118,7 @@ void SceneManager::discard(std::unique_ptr<Scene> scene) {
     transitions_.cancelSubtree(scene->view_.get());
     scene->view_->scene = nullptr;  // the view may outlive the scene in someone's hands
     scene->view_->removeSelf();
-    ++unloaded_;
+    ++left_;
 }
 
 void SceneManager::dropOverlayNow() {
@@ -183,6 +183,7 @@ void SceneManager::doGoto(const Request& r) {
                 [this, oldName, newName] {
                     if (Scene* o = find(oldName); o && oldName != current_) {
                         o->view_->isVisible = false;
+                        ++left_;
                         o->didHide();
                     }
                     if (Scene* n = find(newName)) n->didShow(n->params_);

@@ -58,8 +58,9 @@ public:
     bool isLoaded(const std::string& name) const { return find(name) != nullptr; }
     std::vector<std::string> loadedNames() const;
 
-    // Scenes unloaded so far (an overlay that hid included): their pictures are shown no more.
-    long long unloadedCount() const { return unloaded_; }
+    // Scenes hidden by another or unloaded so far (an overlay that hid included): their
+    // pictures are shown no more.
+    long long leftCount() const { return left_; }
 
     bool blocksInput() const { return effect_.active; }
     // Whether requests wait or an effect runs (the loop keeps stepping frames).
@@ -109,7 +110,7 @@ private:
     std::map<std::string, std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> overlay_;
     std::string current_, previous_;
-    long long unloaded_ = 0;
+    long long left_ = 0;
     std::deque<Request> requests_;
     Effect effect_;
 };

@@ -26,6 +26,23 @@ TEST(DisplayTree, ContentBoundsUnderNestedRotationAndScale) {
     EXPECT_NEAR(back.y, 0, 1e-4);
 }
 
+TEST(DisplayTree, ATurnChangedBetweenTransformsIsTheNewOne) {
+    auto r = std::make_shared<Rect>(10, 4);
+    r->x = 3;
+    for (const float turn : {30.0f, 90.0f, 0.0f, 30.0f, -45.0f, 720.0f}) {
+        SCOPED_TRACE(turn);
+        r->rotation = turn;
+        const Affine want = turn == 0 ? Affine::translate(3, 0) : Affine::translate(3, 0) * Affine::rotateDegrees(turn);
+        const Affine got = r->localTransform();
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.b, want.b);
+        EXPECT_EQ(got.c, want.c);
+        EXPECT_EQ(got.d, want.d);
+        EXPECT_EQ(got.tx, want.tx);
+        EXPECT_EQ(got.ty, want.ty);
+    }
+}
+
 TEST(DisplayTree, InsertMovesAndReorders) {
     auto a = std::make_shared<Group>(), b = std::make_shared<Group>();
     auto r1 = std::make_shared<Rect>(1, 1), r2 = std::make_shared<Rect>(1, 1), r3 = std::make_shared<Rect>(1, 1);

@@ -397,27 +397,33 @@ private:
 
 }  // namespace
 
-// The large picture of a scene that is unloaded (the splash, once the menu purges it) goes
-// with the first frame drawn without it; a scene that is only hidden keeps its picture for a
-// while, since it may show again.
-TEST(RenderCache, LargePictureOfAnUnloadedSceneGoesWithTheFirstFrameWithoutIt) {
+// The large picture of a scene that is unloaded (the splash, once the menu purges it) or
+// hidden by the next scene (the menu behind the picker) goes with the first frame drawn
+// without it; under an overlay the scene stays on show and keeps its picture.
+TEST(RenderCache, LargePictureOfASceneLeftGoesWithTheFirstFrameWithoutIt) {
     TempDir dir;
     const std::string large = dir.file("splash.png"), small = dir.file("menu.png");
     writePicture(large, 800, 600, [](int x, int y) { return 0xFF000000u | Uint32(x % 256) << 16 | Uint32(y % 256); });
     writeSolid(small, 48, 32, 0xFF20A050u);
-    for (const bool purged : {true, false}) {
-        SCOPED_TRACE(purged ? "splash unloaded" : "splash hidden");
+    struct Case {
+        const char* what;
+        bool purge, overlay;
+        int texturesLeft;
+    } cases[] = {{"splash unloaded", true, false, 1}, {"splash hidden", false, false, 1}, {"overlay over the splash", false, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Harness h;
         SceneManager& scenes = h.runtime().scenes();
         Display& display = *h.runtime().display();
         scenes.registerScene("splash", [&] { return std::make_unique<PictureScene>(display, large, ""); });
-        scenes.registerScene("menu", [&] { return std::make_unique<PictureScene>(display, small, purged ? "splash" : ""); });
+        scenes.registerScene("menu", [&] { return std::make_unique<PictureScene>(display, small, c.purge ? "splash" : ""); });
         scenes.gotoScene("splash");
         h.advance(100);
         EXPECT_EQ(h.runtime().renderer()->textureCount(), 1);
-        scenes.gotoScene("menu");
-        h.advance(100);  // several frames: the purge runs with the next frame's requests
-        EXPECT_EQ(scenes.isLoaded("splash"), !purged);
-        EXPECT_EQ(h.runtime().renderer()->textureCount(), purged ? 1 : 2);
+        if (c.overlay) scenes.showOverlay("menu");
+        else scenes.gotoScene("menu");
+        h.advance(100);  // several frames: a purge runs with the next frame's requests
+        EXPECT_EQ(scenes.isLoaded("splash"), !c.purge);
+        EXPECT_EQ(h.runtime().renderer()->textureCount(), c.texturesLeft);
     }
 }

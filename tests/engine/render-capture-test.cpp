@@ -66,6 +66,14 @@ TEST(RenderCapture, ScreenshotIsTheLastFrameAndCaptureLeavesItAlone) {
     EXPECT_EQ(p.at(150, 75).g, 255);
     EXPECT_TRUE(p.isBlack(10, 10));
     EXPECT_EQ(r->trianglesLastFrame(), 2);
+    // the file holds the frame pixel for pixel, its alpha too, in every channel's place
+    auto tinted = display.newRect(40, 10, {10, 120, 230, 128});
+    tinted->x = 30;
+    tinted->y = 10;
+    stage->insert(tinted);
+    r->draw(*stage);
+    ASSERT_TRUE(r->screenshot(dir.file("frame2.png")));
+    EXPECT_EQ(load(dir.file("frame2.png")).argb, read(*r).argb);
 }
 
 TEST(RenderCapture, WindowFramesCanBeReadBackAfterPresenting) {

@@ -211,6 +211,10 @@ TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
         std::function<void(Stage&)> change;
     } cases[] = {
         {"moved by a fraction of a pixel", [](Stage& s) { s.piece->x += 0.3f; }},
+        {"moved by whole pixels", [](Stage& s) {
+             s.piece->x += 2;  // 5 pixels
+             s.piece->y -= 4;
+         }},
         {"turned", [](Stage& s) { s.piece->rotation += 11; }},
         {"faded", [](Stage& s) { s.piece->alpha = 0.5f; }},
         {"another mask", [&](Stage& s) { s.piece->mask = otherMask; }},

@@ -130,3 +130,30 @@ TEST(Triangulate, NoTwoTrianglesInARowShareAnEdge) {
         EXPECT_EQ(key(t), key(c.triangles)) << c.name;
     }
 }
+
+// The renderer keeps a snapped outline's triangles by its shape, found again when the outline
+// has moved by whole pixels: for whole-pixel points that holds only if the triangulation
+// gives the same triangles wherever the outline lies.
+TEST(Triangulate, AnOutlineOfWholePixelsGivesTheSameTrianglesWhereverItIsMoved) {
+    // a piece's outline snapped to whole pixels at a few turns: collinear runs, repeated
+    // corners and, turned, points that snapping folded inwards
+    std::vector<std::vector<Vec2>> outlines;
+    for (float turn : {0.0f, 7.0f, 33.0f, 90.0f}) {
+        std::vector<Vec2> o;
+        for (int k = 0; k < 48; ++k) {
+            const float a = float(k) / 48 * 6.2831853f;
+            const float r = 20 + 6 * std::sin(3 * a) + (k % 12 == 3 ? 9 : 0);
+            const float c = std::cos(a + turn / 57.29578f), s = std::sin(a + turn / 57.29578f);
+            o.push_back({std::floor(r * c + 0.5f), std::floor(r * s + 0.5f)});
+        }
+        outlines.push_back(o);
+    }
+    for (std::size_t n = 0; n < outlines.size(); ++n) {
+        const std::vector<int> here = triangulate(outlines[n]);
+        for (Vec2 by : {Vec2{1, 0}, Vec2{-37, 211}, Vec2{1919, 1079}, Vec2{-50000, 70000}}) {
+            std::vector<Vec2> moved = outlines[n];
+            for (Vec2& p : moved) p = {p.x + by.x, p.y + by.y};
+            EXPECT_EQ(triangulate(moved), here) << n << " by " << by.x << "," << by.y;
+        }
+    }
+}
