@@ -62,6 +62,8 @@ void SdlRenderer::findOccluders(const DisplayObject& obj, const Affine& parentTo
     }
     if (obj.kind() != Kind::Image) return;
     const auto& img = static_cast<const Image&>(obj);
+    // the cheap tests first: a game's many masked pieces need no look-up of their entries
+    if (img.mask || t.b != 0 || t.c != 0 || alpha < 254.5f / 255) return;
     const std::optional<PixelRect> r = opaqueCopyRect(objectEntry(img), img, t, alpha);
     if (!r) return;
     PixelRect area = intersect(*r, PixelRect{0, 0, int(target_.xMax), int(target_.yMax)});
