@@ -4,34 +4,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <random>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace tilsora {
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'L', 'S', 'C', 'L', 'K', '0', '1'};
-constexpr std::size_t kRecordBytes = 40;  // magic, stamp, elapsed, lap, check
+// One line of JSON, padded with spaces to a fixed length so that it is written over in place
+// in one write: {"format":"tilsora-clock","stamp":S,"elapsed":E,"lap":L,"check":"HEX"}, where
+// the check is taken over everything before its own field.
+constexpr std::size_t kRecordBytes = 192;
+constexpr const char* kFormat = "tilsora-clock";
+constexpr const char* kCheckField = ",\"check\":\"";
 // stamps stay within what a JSON number holds exactly
 constexpr std::uint64_t kStampMask = (std::uint64_t(1) << 53) - 1;
 
-std::uint64_t checkOf(const unsigned char* bytes, std::size_t n) {
+std::uint64_t checkOf(std::string_view text) {
     std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
     return h;
 }
 
-std::array<unsigned char, kRecordBytes> recordOf(std::uint64_t stamp, double elapsed, double lap) {
-    std::array<unsigned char, kRecordBytes> r{};
-    std::memcpy(r.data(), kMagic, 8);
-    std::memcpy(r.data() + 8, &stamp, 8);
-    std::memcpy(r.data() + 16, &elapsed, 8);
-    std::memcpy(r.data() + 24, &lap, 8);
-    const std::uint64_t check = checkOf(r.data(), 32);
-    std::memcpy(r.data() + 32, &check, 8);
+std::string hexOf(std::uint64_t v) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(v));
+    return out;
+}
+
+// Empty when the values do not fit the record (they always do for finite times).
+std::string recordOf(std::uint64_t stamp, double elapsed, double lap) {
+    char body[kRecordBytes];
+    const int n = std::snprintf(body, sizeof body, "{\"format\":\"%s\",\"stamp\":%llu,\"elapsed\":%.17g,\"lap\":%.17g",
+                                kFormat, static_cast<unsigned long long>(stamp), elapsed, lap);
+    if (n <= 0 || std::size_t(n) >= sizeof body) return {};
+    std::string r(body, std::size_t(n));
+    r += kCheckField + hexOf(checkOf(r)) + "\"}";
+    if (r.size() + 1 > kRecordBytes) return {};
+    r.resize(kRecordBytes - 1, ' ');
+    r += '\n';
     return r;
 }
 
@@ -42,9 +58,8 @@ KeptClock::~KeptClock() {
 }
 
 std::uint64_t KeptClock::nextStamp() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
     std::uint64_t s = 0;
-    while (s == 0 || s == stamp_) s = random() & kStampMask;
+    while (s == 0 || s == stamp_) s = random_() & kStampMask;
     stamp_ = s;
     return s;
 }
@@ -73,8 +88,8 @@ bool KeptClock::write(double elapsedMs, double lapMs) {
     }
     // One write of a few bytes at the file's start, within one page: a kill finds it done
     // or not begun; a power cut that tears it leaves a record whose check fails.
-    const auto record = recordOf(stamp_, elapsedMs, lapMs);
-    return ::pwrite(fd_, record.data(), record.size(), 0) == ssize_t(record.size());
+    const std::string record = recordOf(stamp_, elapsedMs, lapMs);
+    return !record.empty() && ::pwrite(fd_, record.data(), record.size(), 0) == ssize_t(record.size());
 }
 
 void KeptClock::forget() {
@@ -89,19 +104,31 @@ std::optional<KeptClockReading> KeptClock::read(const std::filesystem::path& fil
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    std::array<unsigned char, kRecordBytes> r{};
+    std::string r(kRecordBytes, '\0');
     const bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(kRecordBytes) &&
                        ::pread(fd, r.data(), r.size(), 0) == ssize_t(r.size());
     ::close(fd);
-    if (!whole || std::memcmp(r.data(), kMagic, 8) != 0) return std::nullopt;
-    std::uint64_t kept = 0, check = 0;
-    KeptClockReading out;
-    std::memcpy(&kept, r.data() + 8, 8);
-    std::memcpy(&out.elapsedMs, r.data() + 16, 8);
-    std::memcpy(&out.lapMs, r.data() + 24, 8);
-    std::memcpy(&check, r.data() + 32, 8);
-    if (check != checkOf(r.data(), 32) || kept != stamp) return std::nullopt;
-    return out;
+    if (!whole) return std::nullopt;
+    const std::size_t at = r.rfind(kCheckField);
+    if (at == std::string::npos) return std::nullopt;
+    const auto record = nlohmann::json::parse(r, nullptr, false);
+    if (!record.is_object()) return std::nullopt;
+    const auto text = [&](const char* key) {
+        const auto it = record.find(key);
+        return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const auto number = [&](const char* key) -> std::optional<double> {
+        const auto it = record.find(key);
+        if (it == record.end() || !it->is_number()) return std::nullopt;
+        return it->get<double>();
+    };
+    const auto kept = record.find("stamp");
+    const auto elapsed = number("elapsed"), lap = number("lap");
+    if (text("format") != kFormat || text("check") != hexOf(checkOf(std::string_view(r).substr(0, at))) ||
+        kept == record.end() || !kept->is_number_unsigned() || kept->get<std::uint64_t>() != stamp || !elapsed ||
+        !lap)
+        return std::nullopt;
+    return KeptClockReading{*elapsed, *lap};
 }
 
 }  // namespace tilsora

@@ -2,13 +2,15 @@
 // The kept game's clock between saves of the whole game. A second of the clock changes
 // nothing else of the game, and replacing the game's group file every second costs a new
 // file, its data flushed to the disk on the rename, and the old file's release. The clock
-// goes instead into a small file of its own beside the group, written over in place. It
-// counts only while it carries the stamp of the group saved last and its check holds:
-// a clock of another game, of an older save, or one torn by a power cut is not believed,
-// and the group's own clock (at most the time since its last save behind) stands.
+// goes instead into a small file of its own beside the group, one line of JSON of a fixed
+// length written over in place. It counts only while it carries the stamp of the group
+// saved last and its check holds: a clock of another game, of an older save, or one torn by
+// a power cut is not believed, and the group's own clock (at most the time since its last
+// save behind) stands.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 namespace tilsora {
 
@@ -44,6 +46,7 @@ private:
     int fd_ = -1;
     bool unusable_ = false;
     std::uint64_t stamp_ = 0;
+    std::mt19937_64 random_{std::random_device{}()};
 };
 
 }  // namespace tilsora

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "game/library-keptClock.hpp"
 #include "tests/app/temp-dir.hpp"
 
@@ -33,7 +35,10 @@ TEST(KeptClock, ReadsBackOnlyTheClockOfTheSaveItNames) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->elapsedMs, 62000);
     EXPECT_EQ(read->lapMs, 2000);
-    EXPECT_EQ(fs::file_size(file), 40u);
+    // one line of JSON, as every file the game keeps
+    const std::string line = bytesOf(file);
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(nlohmann::json::parse(line)["elapsed"], 62000);
     // the next save's stamp: the clock written for the last one is not its
     const std::uint64_t second = clock.nextStamp();
     EXPECT_NE(second, first);
@@ -59,14 +64,14 @@ TEST(KeptClock, ADamagedOrForeignFileIsNotBelievedNorWrittenThrough) {
     } cases[] = {
         {"a byte of the time changed", [](const fs::path& f, const fs::path&) {
              std::string b = bytesOf(f);
-             b[18] ^= 0x40;
+             b[b.find("\"elapsed\":") + 10] = '9';
              std::ofstream(f, std::ios::binary) << b;
          }, true},
-        {"cut short", [](const fs::path& f, const fs::path&) { fs::resize_file(f, 39); }, true},
+        {"cut short", [](const fs::path& f, const fs::path&) { fs::resize_file(f, fs::file_size(f) - 1); }, true},
         {"longer", [](const fs::path& f, const fs::path&) { std::ofstream(f, std::ios::app) << "x"; }, true},
         {"another format", [](const fs::path& f, const fs::path&) {
              std::string b = bytesOf(f);
-             b[0] = 'X';
+             b.replace(b.find("tilsora-clock"), 7, "another");
              std::ofstream(f, std::ios::binary) << b;
          }, true},
         {"a link to a file elsewhere", [](const fs::path& f, const fs::path& d) {
