@@ -430,9 +430,9 @@ SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
     return SDL_CreateTextureFromSurface(renderer_, surface);
 }
 
-void TextureCache::releaseBaked() {
+void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneeded) {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.shownDirectly && it->second.bytes >= kBakedReleaseBytes) {
+        if (it->second.bytes >= kBakedReleaseBytes && unneeded(it->second)) {
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);
@@ -441,6 +441,10 @@ void TextureCache::releaseBaked() {
             ++it;
         }
     }
+}
+
+void TextureCache::releaseBaked() {
+    releaseLarge([](const Entry& e) { return !e.shownDirectly; });
 }
 
 void TextureCache::trim(long long frame, bool scenesGone) {
@@ -452,17 +456,9 @@ void TextureCache::trim(long long frame, bool scenesGone) {
     // held by their textures already: a second copy of its megabytes would only wait for
     // the rare frame that draws such a group again. One no image has shown for a while
     // belongs to a scene that is gone.
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        const bool unshown = it->second.lastUsed + (scenesGone ? 0 : kUnshownReleaseFrames) < frame_;
-        if ((!it->second.shownDirectly || unshown) && it->second.bytes >= kBakedReleaseBytes) {
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
-            it = entries_.erase(it);
-            ++generation_;
-        } else {
-            ++it;
-        }
-    }
+    releaseLarge([&](const Entry& e) {
+        return !e.shownDirectly || e.lastUsed + (scenesGone ? 0 : kUnshownReleaseFrames) < frame_;
+    });
     while (bytes_ > budget_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)

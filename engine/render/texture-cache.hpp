@@ -8,6 +8,7 @@
 // upload is left; a file still waiting for a worker when it is drawn is decoded there.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -122,6 +123,8 @@ private:
     const Header& header(const std::string& path);
     void decodeAhead(const std::string& path, int eighths);
     void dropDecoded(bool all);
+    // Lets go of every large texture (a megabyte or more) that `unneeded` names.
+    void releaseLarge(const std::function<bool(const Entry&)>& unneeded);
     SDL_Texture* makeTexture(SDL_Surface* surface);
 
     SDL_Renderer* renderer_;

@@ -86,18 +86,23 @@ TEST(Audio, PlaysAreCountedWithAndWithoutADevice) {
     }
 }
 
+// Options that open the device or not and keep every "cannot load" line said.
+static AudioOptions keepingLoadFailures(bool openDevice, std::vector<std::string>& lines) {
+    AudioOptions options;
+    options.openDevice = openDevice;
+    options.diagnostic = [&lines](const std::string& line) {
+        if (line.find("cannot load") != std::string::npos) lines.push_back(line);
+    };
+    return options;
+}
+
 TEST(Audio, MissingOrBrokenSoundIsDiagnosedOnceAndNeverCounted) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     SoundFiles files;
     for (const bool openDevice : {true, false}) {
         SCOPED_TRACE(openDevice);
         std::vector<std::string> lines;
-        AudioOptions options;
-        options.openDevice = openDevice;
-        options.diagnostic = [&lines](const std::string& line) {
-            if (line.find("cannot load") != std::string::npos) lines.push_back(line);
-        };
-        Audio audio(options);
+        Audio audio(keepingLoadFailures(openDevice, lines));
         for (const char* name : {"nothing.wav", "broken.wav"}) {
             EXPECT_FALSE(audio.load(files.file(name)));
             EXPECT_FALSE(audio.play(files.file(name)));
@@ -114,12 +119,7 @@ TEST(Audio, SoundsNamedAheadWaitForTheDeviceWithoutOpeningIt) {
     for (const bool openDevice : {true, false}) {
         SCOPED_TRACE(openDevice);
         std::vector<std::string> lines;
-        AudioOptions options;
-        options.openDevice = openDevice;
-        options.diagnostic = [&lines](const std::string& line) {
-            if (line.find("cannot load") != std::string::npos) lines.push_back(line);
-        };
-        Audio audio(options);
+        Audio audio(keepingLoadFailures(openDevice, lines));
         audio.loadWhenOpen(files.file("nothing.wav"));
         audio.loadWhenOpen(files.file("nothing.wav"));
         audio.loadWhenOpen(files.file("beep.wav"));
