@@ -35,8 +35,6 @@ TEST(CommandLine, EpochReachesTheEndOfTheYear9999) {
 }
 
 TEST(CommandLine, BadValuesNameTheOption) {
-    std::string hugeName(5 + 100000, '[');
-    hugeName.replace(0, 5, "name=");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--screen", "wide"}, "--screen"},
         {{"--screen", "10x10"}, "--screen"},
@@ -45,7 +43,7 @@ TEST(CommandLine, BadValuesNameTheOption) {
         {{"--epoch", "-5"}, "--epoch"},
         {{"--epoch", "253402300800"}, "--epoch"},  // the first second of the year 10000
         {{"--epoch", "9223372036854775807"}, "--epoch"},
-        {{"--goto", "game-initialize", hugeName}, "--goto"},
+        {{"--goto", "game-initialize", "name=" + std::string(100000, '[')}, "--goto"},
         {{"--content-server", "ftp://x"}, "--content-server"},
         {{"--data-dir"}, "--data-dir"},
         {{"--goto", "game-initialize", "name"}, "--goto"},
