@@ -343,13 +343,52 @@ SdlRenderer::ScaledCache::~ScaledCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
-                                   const Affine& t) {
-    if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
-    // the rectangle the image's quad snaps to
+namespace {
+
+// The rectangle an upright unmasked image's quad snaps to on the target, as x0, y0, x1, y1.
+std::optional<PixelRect> snappedRect(const Image& img, const Affine& t) {
+    if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return std::nullopt;
     const Bounds local = img.SizedObject::localBounds();
     const Vec2 p0 = t.apply({local.xMin, local.yMin}), p1 = t.apply({local.xMax, local.yMax});
-    const int x0 = int(snapPixel(p0.x)), y0 = int(snapPixel(p0.y)), x1 = int(snapPixel(p1.x)), y1 = int(snapPixel(p1.y));
+    return PixelRect{int(snapPixel(p0.x)), int(snapPixel(p0.y)), int(snapPixel(p1.x)), int(snapPixel(p1.y))};
+}
+
+}  // namespace
+
+SdlRenderer::ScaledCache* SdlRenderer::keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t,
+                                                      float alpha) {
+    if (e.scaledWidth <= 0 || !textures_ || groupRenders_ > 0) return nullptr;
+    if (std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)) != 255) return nullptr;
+    const std::optional<PixelRect> r = snappedRect(img, t);
+    if (!r || r->x1 - r->x0 != e.scaledWidth || r->y1 - r->y0 != e.scaledHeight) return nullptr;
+    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+    auto it = scaledCaches_.find(std::make_tuple(path, e.scaledWidth, e.scaledHeight));
+    if (it == scaledCaches_.end() || it->second.replacedAt != textures_->replacements()) return nullptr;
+    return &it->second;
+}
+
+void SdlRenderer::showScaledCopy(ScaledCache& cache, int x0, int y0) {
+    cache.lastUsed = frameNumber_;
+    triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
+    if (!rasterise_) return;
+    clipNext(nullptr, nullptr);
+    auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
+        if (tiles.empty()) return;
+        SDL_SetTextureBlendMode(cache.texture, mode);
+        for (const SDL_Rect& tile : tiles) {
+            const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
+            copyPixels(cache.texture, &tile, &dst);
+        }
+    };
+    copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
+    copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
+                                   const Affine& t) {
+    const std::optional<PixelRect> snapped = snappedRect(img, t);
+    if (!snapped) return false;
+    const int x0 = snapped->x0, y0 = snapped->y0, x1 = snapped->x1, y1 = snapped->y1;
     const int w = x1 - x0, h = y1 - y0;
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
@@ -364,11 +403,17 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
+    // a copy of pixels the program has replaced since (a camera's frame) is made again
+    if (it != scaledCaches_.end() && textures_ && it->second.replacedAt != textures_->replacements()) {
+        scaledCaches_.erase(it);
+        it = scaledCaches_.end();
+    }
     if (it == scaledCaches_.end()) {
         if (!rasterise_) return false;
-        // a smaller picture gets its copy only when drawn at this size a second time: one
-        // drawn once (a frame of start-up) is not worth a texture
-        if (small && (e.seenWidth != w || e.seenHeight != h)) {
+        // a picture gets its copy only when drawn at this size a second time: one drawn once
+        // (a frame of start-up, the pause scene's picture under its panel) is not worth a
+        // texture, and a large one would hold megabytes beside what the next frames make
+        if (e.seenWidth != w || e.seenHeight != h) {
             e.seenWidth = w;
             e.seenHeight = h;
             return false;
@@ -398,6 +443,9 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         }
         ScaledCache& made = scaledCaches_[key];
         made.texture = target;
+        made.opaque = opaque;
+        made.source = texture;
+        made.replacedAt = textures_ ? textures_->replacements() : 0;
         if (opaque) {
             made.opaqueTiles.push_back(SDL_Rect{0, 0, w, h});
         } else {
@@ -406,30 +454,17 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         }
         it = scaledCaches_.find(key);
     }
-    ScaledCache& cache = it->second;
-    cache.lastUsed = frameNumber_;
     e.scaledWidth = w;
     e.scaledHeight = h;
-    triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
-    if (!rasterise_) return true;
-    clipNext(nullptr, nullptr);
-    auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
-        if (tiles.empty()) return;
-        SDL_SetTextureBlendMode(cache.texture, mode);
-        for (const SDL_Rect& tile : tiles) {
-            const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-            copyPixels(cache.texture, &tile, &dst);
-        }
-    };
-    copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
-    copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+    showScaledCopy(it->second, x0, y0);
     return true;
 }
 
 void SdlRenderer::trimBandCaches() {
     for (auto it = bandCaches_.begin(); it != bandCaches_.end();)
         it = frameNumber_ - it->second.lastUsed > kKeepFrames ? bandCaches_.erase(it) : std::next(it);
-    // large: only while drawn frame after frame
+    // large: only while on screen at that size (each frame collects the copies of the
+    // images it shows; the areas drawn may leave them out)
     for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();)
         it = frameNumber_ - it->second.lastUsed > 2 ? scaledCaches_.erase(it) : std::next(it);
 }

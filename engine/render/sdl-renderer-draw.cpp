@@ -369,6 +369,12 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     ObjectEntry& e = objectEntry(img);
     if (!onTarget(t, imageBounds(e, img), 0)) return;  // mask-aware bounds
     if (!passOccluders_.empty()) imageDrawn(img, opaqueCopyRect(e, img, t, alpha));
+    if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+        // its copy at this size holds its pixels: the file's texture may be gone
+        const Vec2 p0 = t.apply({img.SizedObject::localBounds().xMin, img.SizedObject::localBounds().yMin});
+        showScaledCopy(*kept, int(snapPixel(p0.x)), int(snapPixel(p0.y)));
+        return;
+    }
     const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);

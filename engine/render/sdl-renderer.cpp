@@ -311,12 +311,21 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
-            // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            const TextureCache::Entry* tex = texture(e, img);
-            // the path's hash, as the lookup just left it
-            f.add(textures_ ? e.texture.pathHash
-                            : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
-            f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+                // shown from its copy at this size, which is kept while the image is on screen
+                // at it (not only while drawn: an idle frame draws nothing of it); the file's
+                // texture is not looked up, so that the cache can let it go
+                kept->lastUsed = frameNumber_;
+                f.add(e.texture.pathHash);
+                f.add(kept->source);  // as the lookup left it while the copy was made
+            } else {
+                // the texture in use (or none: the placeholder); also keeps it fresh in the cache
+                const TextureCache::Entry* tex = texture(e, img);
+                // the path's hash, as the lookup just left it
+                f.add(textures_ ? e.texture.pathHash
+                                : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
+                f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            }
             local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
         }

@@ -212,9 +212,16 @@ private:
         ~ScaledCache();
         SDL_Texture* texture = nullptr;
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
+        bool opaque = false;             // made of an opaque texture
+        const void* source = nullptr;    // the texture it was made of (perhaps let go since)
+        std::uint64_t replacedAt = 0;    // TextureCache::replacements() when made
         long long lastUsed = 0;
     };
     bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    // The copy the image is shown from at the size `t` draws it at, when one is kept: an image
+    // drawn from its copy needs no texture of its file, which the texture cache can then let go.
+    ScaledCache* keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t, float alpha);
+    void showScaledCopy(ScaledCache& cache, int x0, int y0);
     void trimBandCaches();
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.

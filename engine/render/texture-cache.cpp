@@ -278,6 +278,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
         bytes_ -= it->second.bytes;
         entries_.erase(it);
         ++generation_;
+        ++replacements_;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

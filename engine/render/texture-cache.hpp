@@ -103,6 +103,8 @@ public:
         return n;
     }
     std::size_t bytes() const { return bytes_; }
+    // Counts the times put replaced the pixels a key held.
+    std::uint64_t replacements() const { return replacements_; }
     // Files being decoded ahead of their first draw (or decoded and not yet drawn).
     int decodingCount() const { return int(decoding_.size()); }
 
@@ -145,6 +147,7 @@ private:
     std::unique_ptr<Workers> workers_;
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
+    std::uint64_t replacements_ = 0;
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;
