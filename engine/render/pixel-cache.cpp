@@ -229,7 +229,8 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
 
     auto it = bandCaches_.find(key);
     if (it == bandCaches_.end()) {
-        if (!rasterise_) return false;  // measuring: counted as the triangles it starts from
+        // measuring: counted as the triangles it starts from
+        if (!texture || !rasterise_) return false;
         // the band's pixels at this scale, relative to the image's origin on the target
         const Bounds local = img.localBounds();
         const int left = int(std::floor(local.xMin * t.a)) - 1, top = int(std::floor(local.yMin * t.d)) - 1;

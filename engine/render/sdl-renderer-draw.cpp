@@ -375,6 +375,9 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
         showScaledCopy(*kept, int(snapPixel(p0.x)), int(snapPixel(p0.y)));
         return;
     }
+    // an outline shown through a band already kept at this scale needs no texture either
+    const bool band = img.mask && img.mask->band;
+    if (band && drawBandCached(img, nullptr, t, alpha)) return;
     const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);
@@ -383,7 +386,12 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const Bounds local = img.SizedObject::localBounds();
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
-    if (drawBandCached(img, tex->texture, t, alpha)) return;
+    if (band && drawBandCached(img, tex->texture, t, alpha)) {
+        // the band just made holds what its frames show of the file: the texture can go
+        // until another band is made
+        textures_->keptInCopies(img.path.empty() ? img.requestedPath : img.path, img.decodeEighths);
+        return;
+    }
     mesh_.clear();
     const bool blend = !(tex->opaque && white.a == 255);
     if (img.mask) {

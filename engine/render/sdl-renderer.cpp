@@ -311,7 +311,18 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
-            if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+            if (img.mask && img.mask->band && textures_) {
+                // An outline is shown through bands kept at the scales it is drawn at: its
+                // file's texture is looked up when a band is made, not each frame, so that it
+                // can go while they hold its pixels.
+                const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+                if (e.texture.path != path) {
+                    e.texture.path = path;
+                    e.texture.pathHash = std::hash<std::string>{}(path);
+                    e.texture.entry = nullptr;  // the next lookup goes through the cache
+                }
+                f.add(e.texture.pathHash);
+            } else if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
                 // shown from its copy at this size, which is kept while the image is on screen
                 // at it (not only while drawn: an idle frame draws nothing of it); the file's
                 // texture is not looked up, so that the cache can let it go

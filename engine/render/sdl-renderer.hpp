@@ -178,7 +178,8 @@ private:
     void trimGroupCaches();
     // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
-    // inked parts. False when the image has to be drawn as triangles.
+    // inked parts. False when the image has to be drawn as triangles, or when `texture` is
+    // nullptr and no band is kept for this scale and alpha.
     struct BandKey {
         // compared in this order: the path, shared by the many pieces of one shape, last
         const Mask* mask = nullptr;

@@ -44,6 +44,7 @@ public:
         std::size_t bytes = 0;
         long long lastUsed = 0;     // frame number
         bool shownDirectly = false;  // drawn somewhere other than into a cached group's texture
+        bool keptInCopies = false;   // its pixels live on in copies the renderer keeps (see keptInCopies)
     };
 
     TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes = std::size_t(384) << 20);
@@ -87,6 +88,10 @@ public:
     // rule): called once a group has kept their pixels, so that a frame that bakes a
     // screenful of background goes on to its other pictures without that texture beside them.
     void releaseBaked();
+    // The renderer keeps copies made of this file's texture that show it without it (an
+    // outline's bands): from now on the texture goes once no lookup has needed it for a while,
+    // and a lookup after that decodes the file again.
+    void keptInCopies(const std::string& path, int eighths = 8);
     void clear();
     // Pixels made by the program rather than read from a file (a camera's frame), kept
     // under `key` as a file's texture is: an image whose path is the key shows them.
