@@ -411,10 +411,14 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     }
     if (it == scaledCaches_.end()) {
         if (!rasterise_) return false;
-        // a picture gets its copy only when drawn at this size a second time: one drawn once
+        // A picture gets its copy only when drawn at this size a second time: one drawn once
         // (a frame of start-up, the pause scene's picture under its panel) is not worth a
-        // texture, and a large one would hold megabytes beside what the next frames make
-        if (e.seenWidth != w || e.seenHeight != h) {
+        // texture, and a large one would hold megabytes beside what the next frames make.
+        // A large one that a group's clip cuts gets it at once: stretched as cut, it would
+        // sample its picture otherwise than its copy does.
+        const bool cut = groupClip_ && !(x0 >= groupClip_->x0 && y0 >= groupClip_->y0 && x1 <= groupClip_->x1 &&
+                                         y1 <= groupClip_->y1);
+        if ((small || !cut) && (e.seenWidth != w || e.seenHeight != h)) {
             e.seenWidth = w;
             e.seenHeight = h;
             return false;
