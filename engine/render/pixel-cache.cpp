@@ -18,7 +18,9 @@ namespace {
 constexpr int kStripRows = 8;    // pixel rows a tile spans at most
 constexpr int kGapColumns = 4;   // clear columns a blended tile may bridge rather than split
 constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
-constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
+// frames a band stays cached once no image on screen is shown through it (each frame keeps
+// those of the outlines it collects, drawn or not)
+constexpr long long kKeepFrames = 30;
 constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn,
 constexpr int kScaledMinOnTarget = 64 * 64;    // unless this large and wholly on the target
 
@@ -210,7 +212,8 @@ SdlRenderer::BandCache::~BandCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha) {
+bool SdlRenderer::drawBandCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, const Affine& t,
+                                 float alpha) {
     if (!img.mask || !img.mask->band || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
     const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
     if (a <= 0) return true;
@@ -306,11 +309,14 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         made.boxWidth = w;
         made.boxHeight = h;
         made.tiles = std::move(tiles.blended);
+        made.number = ++bandsMade_;
         made.packed = std::move(packed.at);
         it = bandCaches_.find(key);
     }
     BandCache& cache = it->second;
     cache.lastUsed = frameNumber_;
+    e.band = &cache;
+    e.bandNumber = cache.number;
     triangles_ += 2 * (long long)cache.tiles.size();
     if (!rasterise_) return true;
     // whole pixels: the copies map texel to pixel one to one
@@ -463,6 +469,24 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     e.scaledHeight = h;
     showScaledCopy(it->second, x0, y0);
     return true;
+}
+
+void SdlRenderer::keepShownCopies() {
+    shownBands_.clear();
+    for (auto& [obj, e] : objects_) {
+        if (e.shownAt != frameNumber_) continue;
+        if (e.band) shownBands_.emplace_back(e.band, e.bandNumber);
+        if (e.scaledWidth > 0) {
+            auto it = scaledCaches_.find(std::make_tuple(e.texture.path, e.scaledWidth, e.scaledHeight));
+            if (it != scaledCaches_.end()) it->second.lastUsed = frameNumber_;
+        }
+    }
+    if (shownBands_.empty()) return;
+    std::sort(shownBands_.begin(), shownBands_.end());
+    for (auto& [key, cache] : bandCaches_) {
+        const std::pair<const void*, std::uint64_t> self{&cache, cache.number};
+        if (std::binary_search(shownBands_.begin(), shownBands_.end(), self)) cache.lastUsed = frameNumber_;
+    }
 }
 
 void SdlRenderer::trimBandCaches() {

@@ -377,7 +377,7 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     }
     // an outline shown through a band already kept at this scale needs no texture either
     const bool band = img.mask && img.mask->band;
-    if (band && drawBandCached(img, nullptr, t, alpha)) return;
+    if (band && drawBandCached(e, img, nullptr, t, alpha)) return;
     const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);
@@ -386,7 +386,7 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const Bounds local = img.SizedObject::localBounds();
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
-    if (band && drawBandCached(img, tex->texture, t, alpha)) {
+    if (band && drawBandCached(e, img, tex->texture, t, alpha)) {
         // the band just made holds what its frames show of the file: the texture can go
         // until another band is made
         textures_->keptInCopies(img.path.empty() ? img.requestedPath : img.path, img.decodeEighths);

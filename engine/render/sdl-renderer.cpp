@@ -260,6 +260,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
         for (int v : {collectClip_->x0, collectClip_->y0, collectClip_->x1, collectClip_->y1}) f.add(v);
     Bounds local;
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
+    ObjectEntry* image = nullptr;
     switch (obj.kind()) {
         case Kind::Group: {
             if (static_cast<const Group&>(obj).keepsPicture()) {
@@ -311,6 +312,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
+            image = &e;
             if (img.mask && img.mask->band && textures_) {
                 // An outline is shown through bands kept at the scales it is drawn at: its
                 // file's texture is looked up when a band is made, not each frame, so that it
@@ -322,11 +324,10 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                     e.texture.entry = nullptr;  // the next lookup goes through the cache
                 }
                 f.add(e.texture.pathHash);
-            } else if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
-                // shown from its copy at this size, which is kept while the image is on screen
-                // at it (not only while drawn: an idle frame draws nothing of it); the file's
-                // texture is not looked up, so that the cache can let it go
-                kept->lastUsed = frameNumber_;
+            } else if (const ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+                // shown from its copy at this size, which stays while the image is on screen
+                // (keepShownCopies); the file's texture is not looked up, so that the cache can
+                // let it go
                 f.add(e.texture.pathHash);
                 f.add(kept->source);  // as the lookup left it while the copy was made
             } else {
@@ -379,6 +380,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
     PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
     if (collectClip_) r = intersect(r, *collectClip_);
     if (r.empty()) return {};
+    if (image) image->shownAt = frameNumber_;
     into.add(&obj, f.h, r);
     return r;
 }
@@ -533,6 +535,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     if (textures_) textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
+    keepShownCopies();
     trimBandCaches();
     trimObjectEntries();
 }

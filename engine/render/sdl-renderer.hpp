@@ -143,8 +143,12 @@ private:
         TexelSize texels;
         Mesh mesh;
         long long lastUsed = 0;
+        long long shownAt = 0;  // the last frame that collected the image with pixels on the target
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
+        // the outline band it was last drawn through, while one of that number is kept
+        const void* band = nullptr;
+        std::uint64_t bandNumber = 0;
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
@@ -200,9 +204,10 @@ private:
         int boxWidth = 0, boxHeight = 0;
         std::vector<SDL_Rect> tiles;       // the parts with ink, in pixels of the band's box
         std::vector<SDL_Point> packed;     // where each lies in the texture (empty: as in the box)
+        std::uint64_t number = 0;          // told apart from a band made later at its address
         long long lastUsed = 0;
     };
-    bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    bool drawBandCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
     // Large images drawn upright at another size than their file's (pixel-cache.cpp): kept
     // at the size they are drawn at, so each frame copies pixels one to one instead of
     // stretching them (and, for translucent ones, blends only the parts not opaque).
@@ -223,6 +228,10 @@ private:
     // drawn from its copy needs no texture of its file, which the texture cache can then let go.
     ScaledCache* keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t, float alpha);
     void showScaledCopy(ScaledCache& cache, int x0, int y0);
+    // The bands and copies the images of this frame were last drawn through stay, whether
+    // or not the areas drawn held them: only those of images gone, hidden or shown otherwise
+    // age out.
+    void keepShownCopies();
     void trimBandCaches();
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
@@ -268,6 +277,8 @@ private:
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    std::uint64_t bandsMade_ = 0;
+    std::vector<std::pair<const void*, std::uint64_t>> shownBands_;  // keepShownCopies' list
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
