@@ -355,10 +355,18 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             local = text.localBounds();
             const PixelRect probe = intersect(pixelRectAround(t.mapBounds(local), 64), whole);
             if (texts_ && !probe.empty()) {
-                if (const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_)) {
+                const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_);
+                if (e) {
                     const Vec2 o = text.origin();
                     local.addBounds(Bounds{o.x, o.y, o.x + float(e->width) / view_.scale,
                                            o.y + float(e->height) / view_.scale});
+                }
+                // a text that shows another string now (a clock's next second) lets go of
+                // the block of the one before, unless another text shows it too
+                ObjectEntry& kept = objectEntry(text);
+                if (kept.textBlock != e) {
+                    if (kept.textBlock) texts_->replaced(static_cast<const TextCache::Entry*>(kept.textBlock));
+                    kept.textBlock = e;
                 }
             }
             break;

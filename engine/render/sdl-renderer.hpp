@@ -144,6 +144,7 @@ private:
         Mesh mesh;
         long long lastUsed = 0;
         long long shownAt = 0;  // the last frame that collected the image with pixels on the target
+        const void* textBlock = nullptr;  // a text's block (TextCache::Entry) as last collected
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
         // the outline band it was last drawn through, while one of that number is kept
