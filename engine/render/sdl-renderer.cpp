@@ -588,10 +588,8 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     present();
     letGo_ = (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     if (textures_) {
-        const bool left = std::exchange(leftScenes_, false);
-        textures_->trim(frameNumber_, left);
-        // the pictures of a hidden scene are decoded again when it comes back
-        if (std::exchange(offDisplay_, false) || left) releaseOffDisplay(root);
+        textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
+        if (std::exchange(offDisplay_, false)) releaseHidden(root);
     }
     if (texts_) texts_->trim(frameNumber_);
     letGo_ -= (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);

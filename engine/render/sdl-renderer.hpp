@@ -169,9 +169,9 @@ private:
     // build them (`texels` as for those).
     const Mesh& maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
     void trimObjectEntries();
-    // After the first frame without the scenes that left: the textures that frame did not
-    // draw and no picture of the display under `root` shows go, small ones too.
-    void releaseOffDisplay(const DisplayObject& root);
+    // The textures this frame did not draw that only hidden pictures of the display under
+    // `root` show go, small ones too.
+    void releaseHidden(const DisplayObject& root);
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;

@@ -447,13 +447,13 @@ void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneede
     }
 }
 
-void TextureCache::releaseOffDisplay(const std::function<bool(const std::string&, int)>& onDisplay) {
+void TextureCache::releaseUnneeded(const std::function<bool(const std::string&, int)>& unneeded) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         // the key is the path, or the path, a NUL and the decode scale's digit
         const std::string& key = it->first;
         const std::size_t nul = key.find('\0');
-        const bool shown = nul == std::string::npos ? onDisplay(key, 8) : onDisplay(key.substr(0, nul), key[nul + 1] - '0');
-        if (it->second.lastUsed < frame_ && !shown) {
+        if (it->second.lastUsed < frame_ &&
+            (nul == std::string::npos ? unneeded(key, 8) : unneeded(key.substr(0, nul), key[nul + 1] - '0'))) {
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);

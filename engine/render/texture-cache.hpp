@@ -84,10 +84,10 @@ public:
     // textures no image has shown for a while go too; `scenesGone`: scenes were hidden or
     // unloaded before this frame, and the large textures it did not draw went with them, at once.
     void trim(long long frame, bool scenesGone = false);
-    // Once scenes have left: lets go of the textures, small ones too, that this frame did not
-    // draw and that no picture still on the display shows (`onDisplay(path, eighths)` says
-    // which do). A scene shown again decodes them anew, ahead of its first frame where it can.
-    void releaseOffDisplay(const std::function<bool(const std::string& path, int eighths)>& onDisplay);
+    // Lets go of the textures, small ones too, that this frame did not draw and that
+    // `unneeded(path, eighths)` names (those only hidden pictures show, once scenes stay
+    // hidden). A scene shown again decodes them anew, ahead of its first frame where it can.
+    void releaseUnneeded(const std::function<bool(const std::string& path, int eighths)>& unneeded);
     // Starts decoding a file at a decode scale on a worker unless its texture is made or on
     // its way: for pictures about to show again (a hidden scene coming back).
     void decodeSoon(const std::string& path, int eighths);

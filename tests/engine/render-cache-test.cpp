@@ -535,9 +535,10 @@ private:
 
 }  // namespace
 
-// The small pictures of a hidden scene go too once a frame without it is drawn, unless a
-// picture still on the display shows them; asked to, the renderer decodes them ahead again
-// (what the hidden scene itself hides stays out) and the scene's next frame draws those.
+// The small pictures of a scene that stays hidden go too a moment later, unless a picture
+// on show shows them; asked to, the renderer decodes them ahead again (what the hidden scene
+// itself hides stays out) and the scene's next frame draws those. A scene unloaded on its way
+// out leaves its pictures to the cache.
 TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     TempDir dir;
     const std::string own = dir.file("own.png"), shared = dir.file("shared.png"), hidden = dir.file("hidden.png"),
@@ -554,7 +555,7 @@ TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     h.advance(100);
     EXPECT_EQ(r->textureCountWith(own), 1);
     scenes.gotoScene("picker");
-    h.advance(100);
+    h.advance(200);
     ASSERT_TRUE(scenes.isLoaded("menu"));
     EXPECT_EQ(r->textureCountWith(own), 0);
     EXPECT_EQ(r->textureCountWith(shared), 1);
@@ -567,4 +568,10 @@ TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     EXPECT_EQ(r->textureCountWith(own), 1);
     EXPECT_EQ(r->textureCountWith(hidden), 0);
     EXPECT_EQ(r->decodesAhead(), before);
+    // hidden and unloaded on its way out: what it showed stays for its next build
+    scenes.gotoScene("picker");
+    scenes.removeScene("menu");
+    h.advance(200);
+    EXPECT_FALSE(scenes.isLoaded("menu"));
+    EXPECT_EQ(r->textureCountWith(own), 1);
 }
