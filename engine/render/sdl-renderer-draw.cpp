@@ -394,6 +394,15 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     ObjectEntry& e = objectEntry(img);
     if (!onTarget(t, imageBounds(e, img), 0)) return;  // mask-aware bounds
     if (!passOccluders_.empty()) imageDrawn(img, opaqueCopyRect(e, img, t, alpha));
+    if (ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+        // its copy at this size holds its pixels: the file's texture may be gone
+        const Vec2 p0 = t.apply({img.SizedObject::localBounds().xMin, img.SizedObject::localBounds().yMin});
+        showScaledCopy(*kept, int(snapPixel(p0.x)), int(snapPixel(p0.y)));
+        return;
+    }
+    // an outline shown through a band already kept at this scale needs no texture either
+    const bool band = img.mask && img.mask->band;
+    if (band && drawBandCached(e, img, nullptr, t, alpha)) return;
     const TextureCache::Entry* tex = texture(e, img);
     if (!tex) {
         placeholder(img, t, alpha);
@@ -402,7 +411,12 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     const Bounds local = img.SizedObject::localBounds();
     const SDL_Color white = withAlpha(Color{255, 255, 255, 255}, alpha);
     if (white.a == 0) return;
-    if (drawBandCached(img, tex->texture, t, alpha)) return;
+    if (band && drawBandCached(e, img, tex->texture, t, alpha)) {
+        // the band just made holds what its frames show of the file: the texture can go
+        // until another band is made
+        textures_->keptInCopies(img.path.empty() ? img.requestedPath : img.path, img.decodeEighths);
+        return;
+    }
     mesh_.clear();
     const bool blend = !(tex->opaque && white.a == 255);
     if (img.mask) {

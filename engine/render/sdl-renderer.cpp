@@ -8,6 +8,9 @@
 #include <png.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstddef>
 #include <csetjmp>
@@ -254,6 +257,9 @@ void addSized(Fingerprint& f, const SizedObject& o) {
     f.add(o.mask.get());
 }
 
+// Bytes of caches let go of in one frame from which their free pages are handed back.
+constexpr std::size_t kReturnPagesBytes = std::size_t(1) << 20;
+
 }  // namespace
 
 PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
@@ -270,6 +276,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
         for (int v : {collectClip_->x0, collectClip_->y0, collectClip_->x1, collectClip_->y1}) f.add(v);
     Bounds local;
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
+    ObjectEntry* image = nullptr;
     switch (obj.kind()) {
         case Kind::Group: {
             if (static_cast<const Group&>(obj).keepsPicture()) {
@@ -321,12 +328,32 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
-            // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            const TextureCache::Entry* tex = texture(e, img);
-            // the path's hash, as the lookup just left it
-            f.add(textures_ ? e.texture.pathHash
-                            : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
-            f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            image = &e;
+            if (img.mask && img.mask->band && textures_) {
+                // An outline is shown through bands kept at the scales it is drawn at: its
+                // file's texture is looked up when a band is made, not each frame, so that it
+                // can go while they hold its pixels.
+                const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+                if (e.texture.path != path) {
+                    e.texture.path = path;
+                    e.texture.pathHash = std::hash<std::string>{}(path);
+                    e.texture.entry = nullptr;  // the next lookup goes through the cache
+                }
+                f.add(e.texture.pathHash);
+            } else if (const ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+                // shown from its copy at this size, which stays while the image is on screen
+                // (keepShownCopies); the file's texture is not looked up, so that the cache can
+                // let it go
+                f.add(e.texture.pathHash);
+                f.add(kept->source);  // as the lookup left it while the copy was made
+            } else {
+                // the texture in use (or none: the placeholder); also keeps it fresh in the cache
+                const TextureCache::Entry* tex = texture(e, img);
+                // the path's hash, as the lookup just left it
+                f.add(textures_ ? e.texture.pathHash
+                                : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
+                f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            }
             local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
         }
@@ -344,10 +371,18 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             local = text.localBounds();
             const PixelRect probe = intersect(pixelRectAround(t.mapBounds(local), 64), whole);
             if (texts_ && !probe.empty()) {
-                if (const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_)) {
+                const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_);
+                if (e) {
                     const Vec2 o = text.origin();
                     local.addBounds(Bounds{o.x, o.y, o.x + float(e->width) / view_.scale,
                                            o.y + float(e->height) / view_.scale});
+                }
+                // a text that shows another string now (a clock's next second) lets go of
+                // the block of the one before, unless another text shows it too
+                ObjectEntry& kept = objectEntry(text);
+                if (kept.textBlock != e) {
+                    if (kept.textBlock) texts_->replaced(static_cast<const TextCache::Entry*>(kept.textBlock));
+                    kept.textBlock = e;
                 }
             }
             break;
@@ -369,6 +404,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
     PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
     if (collectClip_) r = intersect(r, *collectClip_);
     if (r.empty()) return {};
+    if (image) image->shownAt = frameNumber_;
     into.add(&obj, f.h, r);
     return r;
 }
@@ -550,14 +586,29 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
+    letGo_ = (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     if (textures_) {
         textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
         if (std::exchange(offDisplay_, false)) releaseHidden(root);
     }
     if (texts_) texts_->trim(frameNumber_);
+    letGo_ -= (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     trimGroupCaches();
+    keepShownCopies();
     trimBandCaches();
     trimObjectEntries();
+    returnFreedPages();
+}
+
+void SdlRenderer::returnFreedPages() {
+    // Pixels let go of in the middle of the heap stay with the process, in pages the C
+    // library keeps for later blocks: the next large block (a stretched picture's scratch,
+    // a copy) is often put at the heap's end instead, on top of them. Once a frame has let
+    // go of a megabyte or more, those pages go back to the system.
+#ifdef __GLIBC__
+    if (letGo_ >= kReturnPagesBytes) malloc_trim(0);
+#endif
+    letGo_ = 0;
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

@@ -150,8 +150,13 @@ private:
         TexelSize texels;
         Mesh mesh;
         long long lastUsed = 0;
+        long long shownAt = 0;  // the last frame that collected the image with pixels on the target
+        const void* textBlock = nullptr;  // a text's block (TextCache::Entry) as last collected
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
+        // the outline band it was last drawn through, while one of that number is kept
+        const void* band = nullptr;
+        std::uint64_t bandNumber = 0;
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
@@ -188,7 +193,8 @@ private:
     void trimGroupCaches();
     // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
-    // inked parts. False when the image has to be drawn as triangles.
+    // inked parts. False when the image has to be drawn as triangles, or when `texture` is
+    // nullptr and no band is kept for this scale and alpha.
     struct BandKey {
         // compared in this order: the path, shared by the many pieces of one shape, last
         const Mask* mask = nullptr;
@@ -209,9 +215,10 @@ private:
         int boxWidth = 0, boxHeight = 0;
         std::vector<SDL_Rect> tiles;       // the parts with ink, in pixels of the band's box
         std::vector<SDL_Point> packed;     // where each lies in the texture (empty: as in the box)
+        std::uint64_t number = 0;          // told apart from a band made later at its address
         long long lastUsed = 0;
     };
-    bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    bool drawBandCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
     // Large images drawn upright at another size than their file's (pixel-cache.cpp): kept
     // at the size they are drawn at, so each frame copies pixels one to one instead of
     // stretching them (and, for translucent ones, blends only the parts not opaque).
@@ -222,10 +229,23 @@ private:
         ~ScaledCache();
         SDL_Texture* texture = nullptr;
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
+        bool opaque = false;             // made of an opaque texture
+        const void* source = nullptr;    // the texture it was made of (perhaps let go since)
+        std::uint64_t replacedAt = 0;    // TextureCache::replacements() when made
         long long lastUsed = 0;
     };
     bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    // The copy the image is shown from at the size `t` draws it at, when one is kept: an image
+    // drawn from its copy needs no texture of its file, which the texture cache can then let go.
+    ScaledCache* keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t, float alpha);
+    void showScaledCopy(ScaledCache& cache, int x0, int y0);
+    // The bands and copies the images of this frame were last drawn through stay, whether
+    // or not the areas drawn held them: only those of images gone, hidden or shown otherwise
+    // age out.
+    void keepShownCopies();
     void trimBandCaches();
+    // Hands the heap's free pages back to the system once a frame's trims let go of much.
+    void returnFreedPages();
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
     struct Occluder {
@@ -271,6 +291,9 @@ private:
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    std::uint64_t bandsMade_ = 0;
+    std::size_t letGo_ = 0;            // bytes of caches the frame's trims let go of
+    std::vector<std::pair<const void*, std::uint64_t>> shownBands_;  // keepShownCopies' list
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;

@@ -44,6 +44,7 @@ public:
         std::size_t bytes = 0;
         long long lastUsed = 0;     // frame number
         bool shownDirectly = false;  // drawn somewhere other than into a cached group's texture
+        bool keptInCopies = false;   // its pixels live on in copies the renderer keeps (see keptInCopies)
     };
 
     TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes = std::size_t(384) << 20);
@@ -96,6 +97,10 @@ public:
     // rule): called once a group has kept their pixels, so that a frame that bakes a
     // screenful of background goes on to its other pictures without that texture beside them.
     void releaseBaked();
+    // The renderer keeps copies made of this file's texture that show it without it (an
+    // outline's bands): from now on the texture goes once no lookup has needed it for a while,
+    // and a lookup after that decodes the file again.
+    void keptInCopies(const std::string& path, int eighths = 8);
     void clear();
     // Pixels made by the program rather than read from a file (a camera's frame), kept
     // under `key` as a file's texture is: an image whose path is the key shows them.
@@ -112,6 +117,8 @@ public:
         return n;
     }
     std::size_t bytes() const { return bytes_; }
+    // Counts the times put replaced the pixels a key held.
+    std::uint64_t replacements() const { return replacements_; }
     // Files being decoded ahead of their first draw (or decoded and not yet drawn).
     int decodingCount() const { return int(decoding_.size()); }
 
@@ -154,6 +161,7 @@ private:
     std::unique_ptr<Workers> workers_;
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
+    std::uint64_t replacements_ = 0;
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;
