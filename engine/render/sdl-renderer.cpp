@@ -515,6 +515,9 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     else if (straight && scratch_ && frameNumber_ - scratchUsed_ > kScratchKeepFrames) dropScratch();
     else if (software_ && !straight && !makeScratch()) damageLastFrame_ = {all};  // no scratch: drawn whole
     SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
+    // SDL keeps the frame's clip while another target is drawn into and gives it back after:
+    // an area drawn straight, then again through the scratch, left its clip on the frame
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (damageLastFrame_.size() == 1 && damageLastFrame_[0] == all) {
@@ -571,6 +574,7 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
             if (passTarget_ != frame_) {
                 const SDL_Rect from{clip.x - scratchX_, clip.y - scratchY_, clip.w, clip.h};
                 showScratch(from, clip);
+                SDL_RenderSetClipRect(renderer_, nullptr);  // the frame's own, given back by SDL
                 pixels_ += (long long)clip.w * clip.h;
             }
         }

@@ -453,6 +453,11 @@ TEST(RenderDamage, StretchedPicturesCutByAreasStayExact) {
         whole.box->x = scene.box->x;
         whole.renderer->draw(whole.root);
         EXPECT_EQ(differing(read(*scene.renderer), read(*whole.renderer)), 0) << "frame " << k;
+        // every other frame, a whole one: no area's clip is left on the frame
+        if (k % 2 == 0) continue;
+        scene.renderer->invalidate();
+        scene.renderer->drawChanges(scene.root);
+        EXPECT_EQ(differing(read(*scene.renderer), read(*whole.renderer)), 0) << "whole frame after " << k;
     }
 }
 
