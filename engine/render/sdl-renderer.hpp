@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/damage-region.hpp"
+#include "engine/render/fingerprint.hpp"
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -65,6 +66,8 @@ public:
     // The pixels the last frame's drawing wrote, overdraw included: every fill, copy and
     // batch of triangles counts the part of its bounding box inside the clip and the target.
     long long pixelsLastFrame() const { return pixelsLastFrame_; }
+    // The group subtrees the last frame's collect took over from the frame before, unchanged.
+    int subtreesTakenOverLastFrame() const { return takenOverLastFrame_; }
     // Image textures alive of files whose path holds `part`, and the textures kept at the
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
@@ -85,6 +88,62 @@ private:
     // Records every object that will be drawn, with what decides its pixels, and sets the
     // reach of each group (reach_); returns the object's reach.
     PixelRect collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
+    PixelRect collectGroup(const Group& g, const Affine& t, float alpha, DamageTracker& into);
+
+    // What a frame's collect keeps of each group's subtree (kept-subtrees.cpp). While the
+    // values of everything in a subtree stay the same, and so do the group's placement on the
+    // target, its alpha and its cut, the next frame takes over the subtree's records, the
+    // reach of the groups in it and the cache entries it looked up (marking them in use, as
+    // the look-ups did) instead of working them out again.
+    struct Touch {
+        enum Kind : std::uint8_t { Texture, Text, Object, CachedGroup } kind;
+        const void* what;
+    };
+    // What tells that a cache entry found before may be gone, or a look-up would now find
+    // another: the texture cache's changes, the text cache's clears, and the pictures found
+    // missing (a missing file is looked for again, and may have come).
+    struct CacheCounts {
+        std::uint64_t textures = 0, texts = 0, missing = 0;
+        bool operator==(const CacheCounts&) const = default;
+    };
+    struct KeptSubtree {
+        std::uint64_t values = 0;
+        float toPixels[6] = {};
+        float alpha = 0;
+        std::optional<PixelRect> clip;
+        long long collected = 0;  // the frame (of collects that keep subtrees) it holds
+        CacheCounts changes;
+        std::size_t records = 0, recordCount = 0;
+        std::size_t touches = 0, touchCount = 0;
+        std::size_t reaches = 0, reachCount = 0;
+        PixelRect reach;
+    };
+    struct GroupValues {
+        const Group* group;
+        std::uint64_t values;
+        std::size_t end;  // the index after the last group of its subtree
+    };
+    // The values of every group's subtree, in the order collect meets them.
+    void valuesOf(const DisplayObject& root);
+    std::uint64_t valuesOf(const DisplayObject& obj, Fingerprint& into);
+    // Takes over the group's subtree from the last frame when nothing in it changed; false
+    // when it has to be collected.
+    bool takeOver(const Group& g, const Affine& t, float alpha, DamageTracker& into, PixelRect& reach);
+    // Keeps what collecting the group (its values at `at`) just gave, from the records, touches
+    // and reaches it began at; `changes` holds the caches' counts from when it began.
+    void keepSubtree(const Group& g, std::size_t at, const Affine& t, float alpha, const std::optional<PixelRect>& clip,
+                     std::size_t records, std::size_t touches, std::size_t reaches,
+                     const CacheCounts& changes, const PixelRect& reach, DamageTracker& into);
+    CacheCounts cacheChanges() const;
+    // Passes over a group collect does not go into; false when the values are not of this tree.
+    bool passValues(const Group& g);
+    void touched(Touch::Kind kind, const void* what) {
+        if (keeping_) touches_.push_back(Touch{kind, what});
+    }
+    void reachOf(const Group& g, const PixelRect& reach);
+    void beginKeeping(const DisplayObject& root, DamageTracker& into);
+    void endKeeping();
+    void forgetKept();
     void frame(const DisplayObject& root, bool whole);
     // The surface that holds the frame's pixels (the offscreen surface, or a software
     // window's own), when its pixels are laid out as the scratch's; nullptr otherwise.
@@ -271,6 +330,17 @@ private:
     // The pixels the groups being drawn (collected) cut their children to; none outside them.
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
+    bool keeping_ = false;             // this collect keeps subtrees (and may take them over)
+    long long keptFrames_ = 0;         // collects that kept subtrees
+    std::unordered_map<const DisplayObject*, KeptSubtree> kept_;
+    std::vector<GroupValues> values_;
+    std::size_t valuesAt_ = 0;
+    std::vector<Touch> touches_, lastTouches_;
+    std::vector<std::pair<const void*, PixelRect>> reaches_, lastReaches_;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    float keptScale_ = 0;
+    std::uint64_t missingPictures_ = 0;
+    int takenOver_ = 0, takenOverLastFrame_ = 0;  // pictures collect found no texture for
     PixelReach reach_;                 // where each group collected this frame may draw
     bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;

@@ -29,6 +29,7 @@ void TextCache::clear() {
     for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
     bytes_ = 0;
+    ++clears_;
 }
 
 void TextCache::drop(Entries::iterator it) {

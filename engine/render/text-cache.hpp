@@ -3,6 +3,7 @@
 // The colour is not part of the key: blocks are white and tinted when drawn. Entries not
 // drawn for a while are dropped, and the total stays under a byte budget.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ public:
     // Drops entries unused for `keepFrames` frames, then the oldest beyond the budget.
     void trim(long long frame);
     void clear();
+    // Counts the times every block went at once. Between two, a block found in one frame and
+    // marked in use in each since (get, keep) is still kept: trim drops none of a frame's.
+    std::uint64_t clears() const { return clears_; }
+    // A block found before (and kept since) is in use this frame, as get would have marked it.
+    static void keep(const Entry* entry, long long frame) { const_cast<Entry*>(entry)->lastUsed = frame; }
 
     int count() const { return int(entries_.size()); }
     std::size_t bytes() const { return bytes_; }
@@ -78,6 +84,7 @@ private:
     std::size_t budget_;
     long long keepFrames_;
     std::size_t bytes_ = 0;
+    std::uint64_t clears_ = 0;
     Entries entries_;
 };
 

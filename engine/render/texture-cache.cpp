@@ -278,6 +278,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
         bytes_ -= it->second.bytes;
         entries_.erase(it);
         ++generation_;
+        ++changes_;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -292,6 +293,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
     bytes_ += e.bytes;
     failed_.erase(key);
     entries_[key] = e;
+    ++changes_;
     return true;
 }
 
@@ -300,6 +302,7 @@ void TextureCache::clear() {
     for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
     ++generation_;
+    ++changes_;
     headers_.clear();
     failed_.clear();
     bytes_ = 0;
@@ -395,6 +398,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     bytes_ += e.bytes;
     failed_.erase(path);
+    ++changes_;
     return &(entries_[key] = e);
 }
 
@@ -437,6 +441,7 @@ void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneede
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);
             ++generation_;
+            ++changes_;
         } else {
             ++it;
         }
@@ -469,6 +474,7 @@ void TextureCache::trim(long long frame, bool scenesGone) {
         bytes_ -= oldest->second.bytes;
         entries_.erase(oldest);
         ++generation_;
+        ++changes_;
     }
 }
 

@@ -6,6 +6,7 @@
 // Asking for an image's size starts decoding its file on one of a few worker threads, so
 // that by the time the image is first drawn its pixels are usually ready and only the
 // upload is left; a file still waiting for a worker when it is drawn is decoded there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,17 @@ public:
     // textures no image has shown for a while go too; `scenesGone`: scenes were hidden or
     // unloaded before this frame, and the large textures it did not draw went with them, at once.
     void trim(long long frame, bool scenesGone = false);
+    // Counts every texture made, replaced or let go: while it stays the same, each path
+    // finds the texture it found before.
+    std::uint64_t changes() const { return changes_; }
+    // An entry found before (and not let go since, see changes) is in use this frame, as
+    // get would have marked it.
+    void keep(const Entry* entry, long long frame) {
+        frame_ = std::max(frame_, frame);
+        Entry* e = const_cast<Entry*>(entry);
+        e->lastUsed = frame;
+        e->shownDirectly = true;
+    }
     // Releases at once the large textures only ever drawn into cached groups (trim's first
     // rule): called once a group has kept their pixels, so that a frame that bakes a
     // screenful of background goes on to its other pictures without that texture beside them.
@@ -145,6 +157,7 @@ private:
     std::unique_ptr<Workers> workers_;
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
+    std::uint64_t changes_ = 0;     // and the times they were made or replaced too
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;
