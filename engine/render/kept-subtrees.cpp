@@ -8,6 +8,7 @@
 // as it gave then, so they are copied from the last frame's; the cache entries its objects
 // looked up are marked in use as the look-ups marked them, while the caches have let none go
 // (their pointers held) and made none (a picture that could not be loaded before may be now).
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -24,95 +25,101 @@ bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-void addSizedValues(Fingerprint& f, const SizedObject& o) {
-    f.add(o.width);
-    f.add(o.height);
+// The values are mixed two words at a time into two lanes, each step one to one in the
+// lane's value and in the word (as Fingerprint's), so that a change of any one value changes
+// its lane and so the subtree's value; the lanes keep the pass from waiting on each product.
+std::uint64_t step(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
 }
+
+void two(std::uint64_t (&lanes)[2], std::uint64_t a, std::uint64_t b) {
+    lanes[0] = step(lanes[0], a);
+    lanes[1] = step(lanes[1], b);
+}
+
+std::uint64_t pair(float a, float b) {
+    return std::uint64_t(std::bit_cast<std::uint32_t>(a)) | std::uint64_t(std::bit_cast<std::uint32_t>(b)) << 32;
+}
+
+std::uint64_t word(const void* p) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(p)); }
+
+std::uint64_t word(Color c) {
+    return std::uint64_t(c.r) | std::uint64_t(c.g) << 8 | std::uint64_t(c.b) << 16 | std::uint64_t(c.a) << 24;
+}
+
+std::uint64_t text(const std::string& s) { return std::hash<std::string>{}(s); }
 
 }  // namespace
 
 void SdlRenderer::valuesOf(const DisplayObject& root) {
     values_.clear();
-    Fingerprint f;
-    valuesOf(root, f);
+    std::uint64_t lanes[2] = {1469598103934665603ull, 0x84222325CBF29CE4ull};
+    valuesOf(root, lanes);
 }
 
-std::uint64_t SdlRenderer::valuesOf(const DisplayObject& o, Fingerprint& into) {
+void SdlRenderer::valuesOf(const DisplayObject& o, std::uint64_t (&into)[2]) {
     // what decides the object's placement and cut, for the group it lies in (a group's own
     // placement is its kept subtree's: the transform and alpha it is collected with)
-    into.add(&o);
-    into.add(int(o.kind()));
-    for (float v : {o.x, o.y, o.rotation, o.xScale, o.yScale, o.alpha, o.anchorX, o.anchorY, o.maskX, o.maskY,
-                    o.maskScaleX, o.maskScaleY})
-        into.add(v);
-    into.add(o.isVisible);
-    into.add(o.mask.get());
+    two(into, word(&o), std::uint64_t(o.kind()) | std::uint64_t(o.isVisible) << 8);
+    two(into, pair(o.x, o.y), pair(o.rotation, o.xScale));
+    two(into, pair(o.yScale, o.alpha), pair(o.anchorX, o.anchorY));
+    two(into, word(o.mask.get()), pair(o.maskX, o.maskY));
+    two(into, pair(o.maskScaleX, o.maskScaleY), 0);
     switch (o.kind()) {
         case Kind::Group: {
             // every group has its entry, hidden ones too, so collect can pass over them
             const auto& g = static_cast<const Group&>(o);
             const std::size_t at = values_.size();
             values_.push_back(GroupValues{&g, 0, 0});
-            Fingerprint f;
-            for (float v : {g.clip.xMin, g.clip.yMin, g.clip.xMax, g.clip.yMax}) f.add(v);
-            f.add(g.keepsPicture());
-            f.add(g.children().size());
+            std::uint64_t lanes[2] = {1469598103934665603ull, 0x84222325CBF29CE4ull};
+            two(lanes, pair(g.clip.xMin, g.clip.yMin), pair(g.clip.xMax, g.clip.yMax));
+            two(lanes, g.children().size(), g.keepsPicture());
             for (const auto& c : g.children()) {
-                if (c) valuesOf(*c, f);
-                else f.add(0);
+                if (c) valuesOf(*c, lanes);
+                else two(lanes, 0, 0);
             }
-            values_[at].values = f.h;
+            const std::uint64_t v = step(lanes[0], lanes[1]);
+            values_[at].values = v;
             values_[at].end = values_.size();
-            into.add(f.h);
-            return f.h;
+            two(into, v, 0);
+            return;
         }
         case Kind::Rect:
         case Kind::RoundedRect:
         case Kind::Circle: {
             const auto& r = static_cast<const Rect&>(o);
-            addSizedValues(into, r);
-            into.addColor(r.fill);
-            into.addColor(r.stroke);
-            into.add(r.strokeWidth);
-            if (r.kind() == Kind::RoundedRect) into.add(static_cast<const RoundedRect&>(r).radius);
-            if (r.kind() == Kind::Circle) into.add(static_cast<const Circle&>(r).radius);
-            break;
+            float radius = 0;
+            if (r.kind() == Kind::RoundedRect) radius = static_cast<const RoundedRect&>(r).radius;
+            if (r.kind() == Kind::Circle) radius = static_cast<const Circle&>(r).radius;
+            two(into, pair(r.width, r.height), word(r.fill) | word(r.stroke) << 32);
+            two(into, pair(r.strokeWidth, radius), 0);
+            return;
         }
         case Kind::Image: {
+            // collect looks the picture up by the path it shows (the one asked for, without one)
             const auto& img = static_cast<const Image&>(o);
-            addSizedValues(into, img);
-            into.addString(img.path);
-            into.addString(img.requestedPath);
-            into.add(img.decodeEighths);
-            into.add(img.loaded);
-            break;
+            two(into, pair(img.width, img.height), text(img.path.empty() ? img.requestedPath : img.path));
+            two(into, std::uint64_t(std::uint32_t(img.decodeEighths)) | std::uint64_t(img.loaded) << 32,
+                img.path.empty());
+            return;
         }
         case Kind::Text: {
-            const auto& text = static_cast<const Text&>(o);
-            addSizedValues(into, text);
-            const TextStyle& st = text.style();
-            into.addString(text.text());
-            into.addString(st.font);
-            into.add(st.bold);
-            into.add(st.size);
-            into.addColor(st.color);
-            into.add(st.wrapWidth);
-            into.add(int(st.align));
-            break;
+            const auto& t = static_cast<const Text&>(o);
+            const TextStyle& st = t.style();
+            two(into, pair(t.width, t.height), text(t.text()));
+            two(into, text(st.font), pair(st.size, st.wrapWidth));
+            two(into, word(st.color), std::uint64_t(st.bold) | std::uint64_t(st.align) << 8);
+            return;
         }
         case Kind::Line: {
             const auto& line = static_cast<const Line&>(o);
-            into.add(line.points.size());
-            for (const Vec2& p : line.points) {
-                into.add(p.x);
-                into.add(p.y);
-            }
-            into.addColor(line.color);
-            into.add(line.strokeWidth);
-            break;
+            two(into, line.points.size(), word(line.color));
+            for (const Vec2& p : line.points) two(into, pair(p.x, p.y), 0);
+            two(into, pair(line.strokeWidth, 0), 0);
+            return;
         }
     }
-    return 0;
 }
 
 void SdlRenderer::beginKeeping(const DisplayObject& root, DamageTracker& into) {

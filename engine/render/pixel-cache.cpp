@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/render/frame-stamps.hpp"
 #include "engine/render/sdl-renderer.hpp"
 
 namespace engine {
@@ -427,11 +428,10 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
 }
 
 void SdlRenderer::trimBandCaches() {
-    for (auto it = bandCaches_.begin(); it != bandCaches_.end();)
-        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? bandCaches_.erase(it) : std::next(it);
+    auto stamp = [](const auto& cache) { return cache.lastUsed; };
+    eraseUnused(bandCaches_, frameNumber_, kKeepFrames, bandsOldest_, stamp);
     // large: only while drawn frame after frame
-    for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();)
-        it = frameNumber_ - it->second.lastUsed > 2 ? scaledCaches_.erase(it) : std::next(it);
+    eraseUnused(scaledCaches_, frameNumber_, 2, scaledOldest_, stamp);
 }
 
 }  // namespace engine

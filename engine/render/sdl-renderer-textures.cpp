@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/render/fonts.hpp"
+#include "engine/render/frame-stamps.hpp"
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/texture-cache.hpp"
 
@@ -115,8 +116,7 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
 void SdlRenderer::trimObjectEntries() {
     // objects not drawn for a while (gone, or off the target) give their vertices back
     constexpr long long kKeepFrames = 60;
-    for (auto it = objects_.begin(); it != objects_.end();)
-        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? objects_.erase(it) : std::next(it);
+    eraseUnused(objects_, frameNumber_, kKeepFrames, objectsOldest_, [](const ObjectEntry& e) { return e.lastUsed; });
     snapped_.trim(frameNumber_);
 }
 

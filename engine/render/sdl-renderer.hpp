@@ -125,7 +125,7 @@ private:
     };
     // The values of every group's subtree, in the order collect meets them.
     void valuesOf(const DisplayObject& root);
-    std::uint64_t valuesOf(const DisplayObject& obj, Fingerprint& into);
+    void valuesOf(const DisplayObject& obj, std::uint64_t (&into)[2]);
     // Takes over the group's subtree from the last frame when nothing in it changed; false
     // when it has to be collected.
     bool takeOver(const Group& g, const Affine& t, float alpha, DamageTracker& into, PixelRect& reach);
@@ -340,7 +340,8 @@ private:
     int keptWidth_ = 0, keptHeight_ = 0;
     float keptScale_ = 0;
     std::uint64_t missingPictures_ = 0;
-    int takenOver_ = 0, takenOverLastFrame_ = 0;  // pictures collect found no texture for
+    int takenOver_ = 0, takenOverLastFrame_ = 0;
+    long long bandsOldest_ = 0, scaledOldest_ = 0, objectsOldest_ = 0;  // see eraseUnused  // pictures collect found no texture for
     PixelReach reach_;                 // where each group collected this frame may draw
     bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;

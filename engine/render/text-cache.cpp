@@ -69,10 +69,15 @@ const TextCache::Entry* TextCache::get(const std::string& text, const TextStyle&
 }
 
 void TextCache::trim(long long frame) {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (frame - it->second.lastUsed > keepFrames_) drop(it);
-        it = next;
+    if (frame - oldest_ > keepFrames_) {  // else none can be that old (see eraseUnused)
+        long long earliest = frame;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            auto next = std::next(it);
+            if (frame - it->second.lastUsed > keepFrames_) drop(it);
+            else earliest = std::min(earliest, it->second.lastUsed);
+            it = next;
+        }
+        oldest_ = earliest;
     }
     while (bytes_ > budget_) {
         auto oldest = entries_.end();

@@ -85,6 +85,7 @@ private:
     long long keepFrames_;
     std::size_t bytes_ = 0;
     std::uint64_t clears_ = 0;
+    long long oldest_ = 0;  // the earliest use the last pass of trim left
     Entries entries_;
 };
 
