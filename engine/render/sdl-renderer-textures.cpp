@@ -2,6 +2,7 @@
 // bounds and vertices) and the image look-ups it answers through its texture cache.
 #include "engine/render/sdl-renderer.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -24,6 +25,26 @@ Vec2 maskCentre(const SizedObject& o) {
 template <std::size_t N>
 bool sameBits(const float (&a)[N], const float (&b)[N]) {
     return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+// Whether `now` is `before` moved by a whole number of pixels, other than none: the same
+// triangles, texels and colours, every vertex on a whole pixel.
+bool movedByWholePixels(const Mesh& before, const Mesh& now) {
+    if (before.vertices.empty() || before.vertices.size() != now.vertices.size() || before.indices != now.indices)
+        return false;
+    const float dx = now.vertices[0].position.x - before.vertices[0].position.x;
+    const float dy = now.vertices[0].position.y - before.vertices[0].position.y;
+    if ((dx == 0 && dy == 0) || dx != std::floor(dx) || dy != std::floor(dy)) return false;
+    for (std::size_t i = 0; i < now.vertices.size(); ++i) {
+        const SDL_Vertex& a = before.vertices[i];
+        const SDL_Vertex& b = now.vertices[i];
+        if (b.position.x != std::floor(b.position.x) || b.position.y != std::floor(b.position.y) ||
+            b.position.x - a.position.x != dx || b.position.y - a.position.y != dy ||
+            std::memcmp(&a.color, &b.color, sizeof(a.color)) != 0 || a.tex_coord.x != b.tex_coord.x ||
+            a.tex_coord.y != b.tex_coord.y)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -96,8 +117,12 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     keepMaskFresh(e, o);
     const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
     if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
-        e.texels.width == texels.width && e.texels.height == texels.height)
+        e.texels.width == texels.width && e.texels.height == texels.height) {
+        e.movedWhole = false;  // it lies still
         return e.mesh;
+    }
+    // the mesh it had, to tell whether the new one is it moved by whole pixels
+    std::swap(e.mesh, previousMesh_);
     e.mesh.clear();
     const Mask& mask = *o.mask;
     const Bounds rect = o.SizedObject::localBounds();
@@ -106,6 +131,7 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     else
         appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
                      texels);
+    e.movedWhole = e.built && movedByWholePixels(previousMesh_, e.mesh);
     e.built = true;
     std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
     e.color = color;

@@ -63,6 +63,7 @@ SdlRenderer::~SdlRenderer() {
     bandCaches_.clear();
     if (bandBox_) SDL_DestroyTexture(bandBox_);
     scaledCaches_.clear();
+    movedCopies_.clear();
     texts_.reset();
     textures_.reset();
     dropScratch();
@@ -89,6 +90,7 @@ void SdlRenderer::makeCaches() {
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     forgetKept();
     groupCaches_.clear();
+    movedCopies_.clear();
     bandCaches_.clear();
     if (bandBox_) SDL_DestroyTexture(bandBox_);
     bandBox_ = nullptr;

@@ -71,6 +71,8 @@ public:
     // Image textures alive of files whose path holds `part`, and the textures kept at the
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
+    // Pictures kept as drawn while they move by whole pixels.
+    int movedCopyCount() const { return int(movedCopies_.size()); }
     int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
     // The texels the outline bands are kept in, and those of the boxes they were drawn in.
     std::pair<long long, long long> bandCacheTexels() const;
@@ -201,6 +203,8 @@ private:
         SDL_Color color{};
         TexelSize texels;
         Mesh mesh;
+        // the mesh last built is the one before it moved by whole pixels (see drawMovedCopy)
+        bool movedWhole = false;
         long long lastUsed = 0;
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
@@ -275,6 +279,23 @@ private:
     };
     bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
     void trimBandCaches();
+    // A picture drawn through its mask, opaque and without blending, that moves by whole
+    // pixels from frame to frame (a piece being dragged; pixel-cache.cpp): its triangles are
+    // drawn once into a texture, exactly as onto the target, and each frame copies it to
+    // where they lie now. The software rasteriser takes whole pixels and texels from every
+    // vertex, so a mesh moved by whole pixels covers the same pixels moved so, each with the
+    // same texel. False when the mesh has to be drawn as triangles.
+    struct MovedCopy {
+        MovedCopy() = default;
+        MovedCopy(const MovedCopy&) = delete;
+        MovedCopy& operator=(const MovedCopy&) = delete;
+        ~MovedCopy();
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* source = nullptr;  // the picture the triangles show
+        Mesh mesh;                      // the triangles drawn, from the texture's corner
+        long long lastUsed = 0;
+    };
+    bool drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture);
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
     struct Occluder {
@@ -324,6 +345,8 @@ private:
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
     std::vector<std::uint32_t> bandPixels_, bandPacked_;  // a band's box read back, and its tiles packed
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
+    std::unordered_map<const DisplayObject*, MovedCopy> movedCopies_;
+    Mesh previousMesh_;  // an object's mesh before it was built again
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
     PixelRect coverArea_;
@@ -341,7 +364,7 @@ private:
     float keptScale_ = 0;
     std::uint64_t missingPictures_ = 0;
     int takenOver_ = 0, takenOverLastFrame_ = 0;
-    long long bandsOldest_ = 0, scaledOldest_ = 0, objectsOldest_ = 0;  // see eraseUnused  // pictures collect found no texture for
+    long long bandsOldest_ = 0, scaledOldest_ = 0, objectsOldest_ = 0, movedOldest_ = 0;  // see eraseUnused  // pictures collect found no texture for
     PixelReach reach_;                 // where each group collected this frame may draw
     bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;

@@ -332,6 +332,48 @@ TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
     }
 }
 
+// A masked picture dragged by whole pixels is drawn from a copy of its triangles: every
+// frame must show what a renderer drawing the triangles afresh shows, under and beside
+// other objects, cut by a group and half off the target, and when the drag goes on by a
+// fraction of a pixel or turns it.
+TEST(RenderDamage, APictureDraggedByWholePixelsLooksAsItsTrianglesDrawn) {
+    struct Step {
+        float dx, dy, turn;  // units: 2.5 pixels each
+    } steps[] = {{-2, 0, 0},   {-2, 0, 0},   {-0.4f, 0.8f, 0}, {-4, 0, 0},    {-4, 0.4f, 0}, {-8, 0, 0},
+                 {-8, -2, 0},  {-12, 0, 0},  {-0.3f, 0, 0},    {-2, 0, 0},    {-2, 0, 0},    {0, 0, 9},
+                 {-2, 0, 0},   {-2, 0, 0},   {-30, 20, 0},     {-40, 0, 0},   {-40, 0, 0},   {-40, 0, 0}};
+    Stage kept, fresh;
+    ASSERT_TRUE(kept.renderer && fresh.renderer);
+    for (Stage* s : {&kept, &fresh}) {
+        // an opaque photo, drawn without blending
+        writePicture(s->dir.file("photo.jpg"), 37, 23, [](int x, int y) {
+            return 0xFF000000u | std::uint32_t(x * 7) << 16 | std::uint32_t(y * 11) << 8 | std::uint32_t((x ^ y) * 5);
+        });
+        s->piece->path = s->piece->requestedPath = s->dir.file("photo.jpg");
+        // the box, drawn after it, lies over its path; a group's cut on the way
+        s->box->toFront();
+        auto cut = std::make_shared<Group>();
+        cut->clip = Bounds{20, 30, 120, 110};
+        s->root->insert(cut);
+        cut->insert(s->piece);
+    }
+    kept.renderer->draw(*kept.root);
+    int copied = 0;
+    for (const Step& st : steps) {
+        for (Stage* s : {&kept, &fresh}) {
+            s->piece->x += st.dx;
+            s->piece->y += st.dy;
+            s->piece->rotation += st.turn;
+        }
+        kept.renderer->drawChanges(*kept.root);
+        copied = std::max(copied, kept.sdl().movedCopyCount());
+        fresh.renderer->invalidate();
+        fresh.renderer->draw(*fresh.root);
+        ASSERT_EQ(differing(read(*kept.renderer), read(*fresh.renderer)), 0) << st.dx << ", " << st.dy;
+    }
+    EXPECT_GT(copied, 0);
+}
+
 TEST(RenderDamage, NothingChangedDrawsNothingAndAnInvalidatedFrameIsWhole) {
     Stage s;
     s.renderer->draw(*s.root);
