@@ -278,7 +278,6 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
         bytes_ -= it->second.bytes;
         entries_.erase(it);
         ++generation_;
-        ++changes_;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -293,7 +292,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
     bytes_ += e.bytes;
     failed_.erase(key);
     entries_[key] = e;
-    ++changes_;
+    ++made_;
     return true;
 }
 
@@ -302,7 +301,6 @@ void TextureCache::clear() {
     for (auto& [path, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
     ++generation_;
-    ++changes_;
     headers_.clear();
     failed_.clear();
     bytes_ = 0;
@@ -398,7 +396,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     bytes_ += e.bytes;
     failed_.erase(path);
-    ++changes_;
+    ++made_;
     return &(entries_[key] = e);
 }
 
@@ -441,7 +439,6 @@ void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneede
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);
             ++generation_;
-            ++changes_;
         } else {
             ++it;
         }
@@ -474,7 +471,6 @@ void TextureCache::trim(long long frame, bool scenesGone) {
         bytes_ -= oldest->second.bytes;
         entries_.erase(oldest);
         ++generation_;
-        ++changes_;
     }
 }
 

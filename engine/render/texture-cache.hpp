@@ -86,7 +86,7 @@ public:
     void trim(long long frame, bool scenesGone = false);
     // Counts every texture made, replaced or let go: while it stays the same, each path
     // finds the texture it found before.
-    std::uint64_t changes() const { return changes_; }
+    std::uint64_t changes() const { return generation_ + made_; }
     // An entry found before (and not let go since, see changes) is in use this frame, as
     // get would have marked it.
     void keep(const Entry* entry, long long frame) {
@@ -157,7 +157,7 @@ private:
     std::unique_ptr<Workers> workers_;
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
-    std::uint64_t changes_ = 0;     // and the times they were made or replaced too
+    std::uint64_t made_ = 0;        // and the times they were made
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;
