@@ -55,7 +55,11 @@ void OpeningScene::entered() {
     canGoToNextScreen_ = true;
     startContentRefresh();
     // The menu is built now, behind the splash, so the hand-over has nothing left to build.
+    // Its pictures decode once the splash has slid away (see startLeaving), not beside it.
+    engine::Renderer* renderer = app_.runtime.renderer();
+    if (renderer) renderer->holdDecodesAhead(true);
     manager().loadScene(kPickPuzzleScene);
+    if (renderer) renderer->holdDecodesAhead(false);
     poll_ = timers().performWithDelay(
         kPollMs,
         [this] {
@@ -112,10 +116,32 @@ void OpeningScene::startLeaving() {
         manager().gotoScene(kPickPuzzleScene);
     };
     tr.to(logo_, glide);
+    // Slid off the screen, the background and the by-line are hidden: their pixels go, and
+    // the menu's pictures decode in their place while the logo still glides.
+    splashGone_ = timers().performWithDelay(
+        kSlidOffPollMs,
+        [this] {
+            const float right = app_.globals.RIGHT_X;
+            for (const auto& o : {background_, byLine_})
+                if (o && o->isVisible && o->contentBounds().xMin < right) return;
+            timers().cancel(splashGone_);
+            for (const auto& o : {background_, byLine_})
+                if (o) o->isVisible = false;
+            engine::Renderer* renderer = app_.runtime.renderer();
+            if (!renderer) return;
+            renderer->picturesLeft();
+            timers().performWithDelay(kSlidOffPollMs, [this] {
+                engine::Renderer* r = app_.runtime.renderer();
+                engine::Scene* menu = manager().find(kPickPuzzleScene);
+                if (r && menu) r->decodeAheadOf(menu->view());
+            });
+        },
+        0);
 }
 
 void OpeningScene::destroy() {
     timers().cancel(poll_);
+    timers().cancel(splashGone_);
     if (refresh_) refresh_->detachHost();
 }
 

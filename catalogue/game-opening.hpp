@@ -23,6 +23,8 @@ public:
     static constexpr double kFadeInMs = 800;
     static constexpr double kPollMs = 200;
     static constexpr double kLeavingMs = 1700;
+    // how often the leaving animation looks whether the background has slid off the screen
+    static constexpr double kSlidOffPollMs = 50;
 
     explicit OpeningScene(App& app) : app_(app) {}
     void create(engine::Group& view, const engine::SceneParams& params) override;
@@ -47,7 +49,7 @@ private:
     engine::ObjectPtr background_, logo_, byLine_;
     bool canGoToNextScreen_ = false;
     bool leaving_ = false;
-    engine::Timer poll_;
+    engine::Timer poll_, splashGone_;
     std::shared_ptr<ContentRefresh> refresh_;
 };
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -279,11 +280,21 @@ void KeptGame::discard(const std::string& why) {
 
 std::filesystem::path KeptGame::clockFile() const { return app_.settings->documentsDir() / kKeptClockFile; }
 
+std::string pictureShownName(const Translator* translator, const std::string& title) {
+    std::size_t digits = title.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(title[digits - 1]))) --digits;
+    if (digits == 0 || digits == title.size()) return title;
+    const std::string category = title.substr(0, digits);
+    std::string number = title.substr(digits);
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));  // "07" is 7, "00" is 0
+    return (translator ? translator->getString("Cat_", category) : category) + " " + number;
+}
+
 std::string keptGameOfferText(App& app, const KeptGameRecord& r) {
     const Translator* tr = app.translator.get();
     auto text = [tr](const std::string& key) { return tr ? tr->getString(key) : key; };
     const Level* level = app.levels.byId(r.diff);
-    return text("Game_KeptOffer") + "\n\n" + r.image + " \u2013 " + (level ? text(level->label) : std::string()) + "\n" +
+    return text("Game_KeptOffer") + "\n\n" + pictureShownName(tr, r.image) + " \u2013 " + (level ? text(level->label) : std::string()) + "\n" +
            std::to_string(r.placed) + " / " + std::to_string(r.pieces.size()) + " " + text("Game_KeptPlaced");
 }
 

@@ -21,6 +21,7 @@ struct App;
 class DifficultyLevels;
 class GameScene;
 class Settings;
+class Translator;
 
 inline constexpr const char* kKeptGameGroup = "keptGame";
 // Scene parameter: the game scene goes on with the kept game instead of a new cut.
@@ -95,6 +96,10 @@ private:
 bool offerKeptGame(App& app, std::weak_ptr<const void> owner);
 // Its message, in the player's language.
 std::string keptGameOfferText(App& app, const KeptGameRecord& record);
+// A picture's title as the player knows it: its category's name in the player's language
+// and its number ("Animals03" shows as "Animals 3", "Tiere 3" in German). A title without
+// a number after a name shows as it is.
+std::string pictureShownName(const Translator* translator, const std::string& title);
 
 // What a running game scene would keep now; nothing when it has no game to keep.
 std::optional<KeptGameRecord> captureGame(GameScene& game);

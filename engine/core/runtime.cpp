@@ -61,6 +61,10 @@ Runtime::Runtime(RuntimeOptions options)
     indicators_ = std::make_unique<Indicators>(*top_, *widgets_, width_, height_);
     scenes_ = std::make_unique<SceneManager>(*scenesLayer_, *overlays_, timers_, transitions_, *clock_, width_, height_);
     scenes_->setDiagnostics(diag_);
+    // a hidden scene that comes back has its pictures decoded on workers, not one by one in its first frame
+    scenes_->setShowingAgain([this](const Group& view) {
+        if (renderer_) renderer_->decodeAheadOf(view);
+    });
     fitStage();
 }
 

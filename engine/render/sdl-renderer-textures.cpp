@@ -2,9 +2,12 @@
 // bounds and vertices) and the image look-ups it answers through its texture cache.
 #include "engine/render/sdl-renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "engine/render/fonts.hpp"
 #include "engine/render/frame-stamps.hpp"
@@ -47,7 +50,39 @@ bool movedByWholePixels(const Mesh& before, const Mesh& now) {
     return true;
 }
 
+// Calls `visit` for every picture of a subtree that is not hidden: hidden groups and
+// pictures are left out with what they hold (the root too only if `rootToo`). Transparent
+// ones count: they are mostly about to fade in.
+template <typename Visit>
+void eachShownImage(const DisplayObject& o, bool rootToo, const Visit& visit) {
+    if (rootToo && !o.isVisible) return;
+    if (o.kind() == Kind::Image) {
+        const auto& img = static_cast<const Image&>(o);
+        visit(img.path.empty() ? img.requestedPath : img.path, std::clamp(img.decodeEighths, 1, 8));
+    } else if (o.kind() == Kind::Group) {
+        for (const auto& c : static_cast<const Group&>(o).children())
+            if (c) eachShownImage(*c, true, visit);
+    }
+}
+
 }  // namespace
+
+void SdlRenderer::releaseOffDisplay(const DisplayObject& root) {
+    if (!textures_) return;
+    std::set<std::pair<std::string, int>> shown;
+    eachShownImage(root, true, [&](const std::string& path, int eighths) { shown.emplace(path, eighths); });
+    textures_->releaseOffDisplay(
+        [&](const std::string& path, int eighths) { return shown.count(std::make_pair(path, eighths)) > 0; });
+}
+
+void SdlRenderer::decodeAheadOf(const DisplayObject& subtree) {
+    if (!textures_) return;
+    eachShownImage(subtree, false, [&](const std::string& path, int eighths) { textures_->decodeSoon(path, eighths); });
+}
+
+void SdlRenderer::holdDecodesAhead(bool hold) {
+    if (textures_) textures_->holdDecodesAhead(hold);
+}
 
 void SdlRenderer::takeOverDecodes(std::shared_ptr<ImageDecodes> decodes) {
     if (textures_) textures_->takeOver(std::move(decodes));

@@ -543,7 +543,12 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
-    if (textures_) textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
+    if (textures_) {
+        const bool left = std::exchange(leftScenes_, false);
+        textures_->trim(frameNumber_, left);
+        // the pictures of a hidden scene are decoded again when it comes back
+        if (std::exchange(offDisplay_, false) || left) releaseOffDisplay(root);
+    }
     if (texts_) texts_->trim(frameNumber_);
     trimGroupCaches();
     trimBandCaches();

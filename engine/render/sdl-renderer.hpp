@@ -40,6 +40,9 @@ public:
     void drawChanges(const DisplayObject& root) override;
     void invalidate() override { damage_.invalidate(); }
     void scenesLeft() override { leftScenes_ = true; }
+    void decodeAheadOf(const DisplayObject& subtree) override;
+    void holdDecodesAhead(bool hold) override;
+    void picturesLeft() override { offDisplay_ = true; }
     void exposed() override { showWhole_ = true; }
     bool screenshot(const std::string& pngPath) override;
     bool capture(const DisplayObject& object, const std::string& path) override;
@@ -73,6 +76,8 @@ public:
     int textureCountWith(const std::string& part) const;
     // Pictures kept as drawn while they move by whole pixels.
     int movedCopyCount() const { return int(movedCopies_.size()); }
+    // Files being decoded ahead of their first draw, or decoded and not drawn yet.
+    int decodesAhead() const { return textures_ ? textures_->decodingCount() : 0; }
     int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
     // The texels the outline bands are kept in, and those of the boxes they were drawn in.
     std::pair<long long, long long> bandCacheTexels() const;
@@ -220,6 +225,9 @@ private:
     // build them (`texels` as for those).
     const Mesh& maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
     void trimObjectEntries();
+    // After the first frame without the scenes that left: the textures that frame did not
+    // draw and no picture of the display under `root` shows go, small ones too.
+    void releaseOffDisplay(const DisplayObject& root);
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;
@@ -381,6 +389,7 @@ private:
     bool showWhole_ = true;            // software window: the next frame sends all its pixels
     bool rasterise_ = true;
     bool leftScenes_ = false;          // scenes went since the last frame: see scenesLeft
+    bool offDisplay_ = false;          // pictures went since the last frame: see picturesLeft
     int groupRenders_ = 0;             // cached groups being drawn into their textures just now
     long long frameNumber_ = 0;
     long long triangles_ = 0;

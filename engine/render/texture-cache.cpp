@@ -343,7 +343,7 @@ ImageInfo TextureCache::info(const std::string& path, float scale, float shownWi
             early_->started(out.pathShown))
             out.decodeEighths = 8;
     }
-    if (!sizeOnly) decodeAhead(out.pathShown, out.decodeEighths);
+    if (!sizeOnly && !holdAhead_) decodeAhead(out.pathShown, out.decodeEighths);
     return out;
 }
 
@@ -444,6 +444,25 @@ void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneede
         }
     }
 }
+
+void TextureCache::releaseOffDisplay(const std::function<bool(const std::string&, int)>& onDisplay) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        // the key is the path, or the path, a NUL and the decode scale's digit
+        const std::string& key = it->first;
+        const std::size_t nul = key.find('\0');
+        const bool shown = nul == std::string::npos ? onDisplay(key, 8) : onDisplay(key.substr(0, nul), key[nul + 1] - '0');
+        if (it->second.lastUsed < frame_ && !shown) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+            ++generation_;
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::decodeSoon(const std::string& path, int eighths) { decodeAhead(path, std::clamp(eighths, 1, 8)); }
 
 void TextureCache::releaseBaked() {
     releaseLarge([](const Entry& e) { return !e.shownDirectly; });

@@ -95,6 +95,15 @@ public:
         e->lastUsed = frame;
         e->shownDirectly = true;
     }
+    // Once scenes have left: lets go of the textures, small ones too, that this frame did not
+    // draw and that no picture still on the display shows (`onDisplay(path, eighths)` says
+    // which do). A scene shown again decodes them anew, ahead of its first frame where it can.
+    void releaseOffDisplay(const std::function<bool(const std::string& path, int eighths)>& onDisplay);
+    // Starts decoding a file at a decode scale on a worker unless its texture is made or on
+    // its way: for pictures about to show again (a hidden scene coming back).
+    void decodeSoon(const std::string& path, int eighths);
+    // While held, info() reads headers but starts no decoding (decodeSoon still does).
+    void holdDecodesAhead(bool hold) { holdAhead_ = hold; }
     // Releases at once the large textures only ever drawn into cached groups (trim's first
     // rule): called once a group has kept their pixels, so that a frame that bakes a
     // screenful of background goes on to its other pictures without that texture beside them.
@@ -161,6 +170,7 @@ private:
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;
+    bool holdAhead_ = false;
 };
 
 }  // namespace engine

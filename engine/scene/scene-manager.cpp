@@ -175,6 +175,7 @@ void SceneManager::doGoto(const Request& r) {
         scenes_[r.name] = std::move(made);
         next->create(*next->view_, next->params_);
     }
+    if (!made && showingAgain_) showingAgain_(*next->view_);
     next->view_->isVisible = true;
     next->view_->toFront();
     next->willShow(next->params_);

@@ -35,6 +35,8 @@ public:
     SceneManager& operator=(const SceneManager&) = delete;
 
     void setDiagnostics(DiagnosticSink sink) { diag_ = std::move(sink); }
+    // Called with the view of a hidden scene as a goto shows it again, before its first frame.
+    void setShowingAgain(std::function<void(const Group& view)> f) { showingAgain_ = std::move(f); }
     void registerScene(const std::string& name, SceneFactory factory);
     bool isRegistered(const std::string& name) const { return factories_.count(name) != 0; }
 
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<Scene> overlay_;
     std::string current_, previous_;
     long long left_ = 0;
+    std::function<void(const Group&)> showingAgain_;
     std::deque<Request> requests_;
     Effect effect_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/game-opening.hpp"
+#include "engine/render/sdl-renderer.hpp"
 #include "tests/catalogue/menu-rig.hpp"
 
 using namespace tilsora;
@@ -19,9 +20,18 @@ TEST(Opening, SplashFadesInTheMenuIsBuiltBehindItAndTheLogoGlidesIntoPlace) {
     const double fade = rig.until([&] { return group->alpha >= 1.f; });
     EXPECT_NEAR(fade + 100, OpeningScene::kFadeInMs, 30);
     rig.harness->advance(20);
-    // built in advance, not shown
+    // built in advance, not shown, and its pictures not decoded beside the splash's
     EXPECT_TRUE(scenes.isLoaded(kPickPuzzleScene));
     EXPECT_EQ(scenes.currentName(), kOpeningSceneName);
+    auto* renderer = dynamic_cast<engine::SdlRenderer*>(rig.app->runtime.renderer());
+    ASSERT_NE(renderer, nullptr);
+    const int decodingBehind = renderer->decodesAhead();
+    auto background = rig.app->runtime.stage()->findByName("splash");
+    ASSERT_NE(background, nullptr);
+    auto splashTextures = [&] {
+        return renderer->textureCountWith("images/init.png") + renderer->textureCountWith("images/init@2x.png");
+    };
+    EXPECT_EQ(splashTextures(), 1);
     auto logo = rig.app->runtime.stage()->findByName("splashLogo");
     ASSERT_NE(logo, nullptr);
     const double leavingFrom = rig.until([&] {
@@ -29,8 +39,16 @@ TEST(Opening, SplashFadesInTheMenuIsBuiltBehindItAndTheLogoGlidesIntoPlace) {
         return o && o->leaving();
     });
     EXPECT_LE(leavingFrom, 210);
+    // slid off the screen, the background is hidden and its picture let go; the menu's
+    // pictures decode meanwhile, and the logo has not arrived yet
+    const double slid = rig.until([&] { return !background->isVisible; });
+    EXPECT_GE(background->contentBounds().xMin, rig.app->globals.RIGHT_X);
+    rig.harness->advance(OpeningScene::kSlidOffPollMs + 20);
+    EXPECT_EQ(splashTextures(), 0);
+    EXPECT_GT(renderer->decodesAhead(), decodingBehind);
+    EXPECT_EQ(scenes.currentName(), kOpeningSceneName);
     const double took = rig.until([&] { return scenes.currentName() == kPickPuzzleScene; });
-    EXPECT_NEAR(took, OpeningScene::kLeavingMs, 30);
+    EXPECT_NEAR(slid + OpeningScene::kSlidOffPollMs + 20 + took, OpeningScene::kLeavingMs, 30);
     // the glide ends exactly on the menu's own logo
     auto menuLogo = rig.app->runtime.stage()->findByName("menuLogo");
     ASSERT_NE(menuLogo, nullptr);

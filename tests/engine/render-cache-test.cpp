@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/render/cached-group.hpp"
 #include "engine/render/display.hpp"
@@ -426,4 +428,63 @@ TEST(RenderCache, LargePictureOfASceneLeftGoesWithTheFirstFrameWithoutIt) {
         EXPECT_EQ(scenes.isLoaded("splash"), !c.purge);
         EXPECT_EQ(h.runtime().renderer()->textureCount(), c.texturesLeft);
     }
+}
+
+namespace {
+
+// A scene of small pictures side by side; the last is hidden when `hideLast`.
+class PicturesScene : public Scene {
+public:
+    PicturesScene(Display& display, std::vector<std::string> paths, bool hideLast)
+        : display_(display), paths_(std::move(paths)), hideLast_(hideLast) {}
+    void create(Group& view, const SceneParams&) override {
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            auto img = display_.newImageRect(paths_[i], 48, 32);
+            img->x = 40 + 60 * float(i);
+            img->y = 40;
+            img->isVisible = !(hideLast_ && i + 1 == paths_.size());
+            view.insert(img);
+        }
+    }
+
+private:
+    Display& display_;
+    std::vector<std::string> paths_;
+    bool hideLast_;
+};
+
+}  // namespace
+
+// The small pictures of a hidden scene go too once a frame without it is drawn, unless a
+// picture still on the display shows them; asked to, the renderer decodes them ahead again
+// (what the hidden scene itself hides stays out) and the scene's next frame draws those.
+TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
+    TempDir dir;
+    const std::string own = dir.file("own.png"), shared = dir.file("shared.png"), hidden = dir.file("hidden.png"),
+                      other = dir.file("other.png");
+    for (const std::string& f : {own, shared, hidden, other}) writeSolid(f, 48, 32, 0xFF20A050u);
+    Harness h;
+    SceneManager& scenes = h.runtime().scenes();
+    Display& display = *h.runtime().display();
+    auto* r = dynamic_cast<SdlRenderer*>(h.runtime().renderer());
+    ASSERT_NE(r, nullptr);
+    scenes.registerScene("menu", [&] { return std::make_unique<PicturesScene>(display, std::vector{own, shared, hidden}, true); });
+    scenes.registerScene("picker", [&] { return std::make_unique<PicturesScene>(display, std::vector{other, shared}, false); });
+    scenes.gotoScene("menu");
+    h.advance(100);
+    EXPECT_EQ(r->textureCountWith(own), 1);
+    scenes.gotoScene("picker");
+    h.advance(100);
+    ASSERT_TRUE(scenes.isLoaded("menu"));
+    EXPECT_EQ(r->textureCountWith(own), 0);
+    EXPECT_EQ(r->textureCountWith(shared), 1);
+    EXPECT_EQ(r->textureCountWith(other), 1);
+    const int before = r->decodesAhead();
+    r->decodeAheadOf(scenes.find("menu")->view());
+    EXPECT_EQ(r->decodesAhead(), before + 1);  // its own picture: the shared one is a texture, the hidden one waits
+    scenes.gotoScene("menu");
+    h.advance(100);
+    EXPECT_EQ(r->textureCountWith(own), 1);
+    EXPECT_EQ(r->textureCountWith(hidden), 0);
+    EXPECT_EQ(r->decodesAhead(), before);
 }

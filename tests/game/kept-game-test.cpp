@@ -6,11 +6,14 @@
 
 #include <fstream>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "catalogue/game-pickPuzzle.hpp"
 #include "game/game-options.hpp"
 #include "game/library-keptGame.hpp"
+#include "i18n/library-translator.hpp"
 #include "tests/game/game-scene-rig.hpp"
 
 namespace tilsora {
@@ -168,8 +171,7 @@ TEST(KeptGame, ASecondRunGoesOnWithTheSameBoardAndEndsWithOneGamesTotal) {
     const auto alerts = second.app->runtime.alerts().pending();
     ASSERT_FALSE(alerts.empty());
     const std::string message = alerts.back().message;
-    EXPECT_NE(message.find("Animals01"), std::string::npos) << message;
-    EXPECT_NE(message.find("Impossible"), std::string::npos) << message;
+    EXPECT_NE(message.find("Animals 1 \u2013 Impossible"), std::string::npos) << message;
     EXPECT_NE(message.find("2 / 60"), std::string::npos) << message;
     second.app->runtime.alerts().answer(1);
     second.harness->advance(1200);
@@ -213,6 +215,23 @@ TEST(KeptGame, ASecondRunGoesOnWithTheSameBoardAndEndsWithOneGamesTotal) {
     EXPECT_GE(second.app->settings->get("starSum", "diff4").get<int>(), 1);
     // a finished game is no longer kept
     EXPECT_TRUE(keptGroup(second).empty());
+}
+
+TEST(KeptGame, TheOfferNamesThePictureByItsCategoryInThePlayersLanguageAndItsNumber) {
+    GameRig rig;
+    const Translator* english = rig.app->translator.get();
+    ASSERT_NE(english, nullptr);
+    const std::vector<std::tuple<const Translator*, std::string, std::string>> cases = {
+        {english, "Animals01", "Animals 1"},
+        {english, "My Custom Puzzles12", "My Puzzles 12"},
+        {english, "Landscapes10", "Landscapes 10"},
+        {english, "Dogs007", "Dogs 7"},     // a bundle's category without a text of its own
+        {nullptr, "Animals00", "Animals 0"},
+        {nullptr, "Sunset", "Sunset"},      // no number: shown as it is
+        {nullptr, "2027", "2027"},          // no name before the number
+        {nullptr, "", ""},
+    };
+    for (const auto& [translator, title, shown] : cases) EXPECT_EQ(pictureShownName(translator, title), shown) << title;
 }
 
 TEST(KeptGame, EveryChangeToTheBoardIsKeptAtOnce) {

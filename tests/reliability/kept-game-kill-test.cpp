@@ -159,7 +159,7 @@ TEST(KeptGameKills, ContinueAfterEveryKillGivesTheSameGameAndItsEndOneGamesTotal
             ASSERT_TRUE(game.run({"wait 4000", "dump " + dump.string()}));
             const json menu = json::parse(fileText(dump), nullptr, false);
             ASSERT_EQ(menu["alerts"].size(), 1u) << menu["alerts"].dump();
-            EXPECT_NE(menu["alerts"][0].dump().find("Animals01"), std::string::npos);
+            EXPECT_NE(menu["alerts"][0].dump().find("Animals 1"), std::string::npos);
             ASSERT_TRUE(game.run({"alert 1", "wait 1500", "dump " + dump.string()}));
             const json paused = json::parse(fileText(dump), nullptr, false);
             EXPECT_EQ(paused["scene"], "game-options");
