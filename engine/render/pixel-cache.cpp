@@ -433,7 +433,10 @@ SdlRenderer::MovedCopy::~MovedCopy() {
 }
 
 bool SdlRenderer::drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture) {
-    if (mesh.vertices.empty() || mesh.indices.empty()) return false;
+    // only a picture kept so or moving by whole pixels is looked at further
+    if (!rasterise_ || mesh.vertices.empty() || mesh.indices.empty()) return false;
+    auto it = movedCopies_.empty() ? movedCopies_.end() : movedCopies_.find(&obj);
+    if (it == movedCopies_.end() && !e.movedWhole) return false;
     float x0 = mesh.vertices[0].position.x, y0 = mesh.vertices[0].position.y, x1 = x0, y1 = y0;
     for (const SDL_Vertex& v : mesh.vertices) {
         x0 = std::min(x0, v.position.x);
@@ -458,11 +461,11 @@ bool SdlRenderer::drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const 
         }
         return true;
     };
-    auto it = movedCopies_.find(&obj);
     const bool kept = it != movedCopies_.end() && it->second.texture && it->second.source == texture &&
                       sameFromCorner(it->second.mesh);
     if (!kept) {
         if (!e.movedWhole) return false;  // only what moves by whole pixels is worth a texture
+        if (it != movedCopies_.end()) movedCopies_.erase(it);
         int tw = 0, th = 0;
         // a mesh the rasteriser is given in pieces is drawn as it is
         if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 ||
@@ -498,7 +501,6 @@ bool SdlRenderer::drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const 
     MovedCopy& copy = it->second;
     copy.lastUsed = frameNumber_;
     triangles_ += mesh.triangles();
-    if (!rasterise_) return true;
     // cut as the triangles would be: to the area drawn and the groups' cut
     clipNext(nullptr, nullptr);
     const SDL_Rect from{0, 0, w, h}, to{left, top, w, h};

@@ -384,7 +384,8 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
         // an outline image is drawn through its band only: the rest of its square is clear
         const bool texels = img.mask->band || software_;
         const Mesh& mesh = maskedMesh(e, img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{});
-        if (software_ && !blend && !img.mask->band && groupRenders_ == 0 && drawMovedCopy(img, e, mesh, tex->texture))
+        if (software_ && rasterise_ && !blend && (e.movedWhole || !movedCopies_.empty()) && !img.mask->band &&
+            groupRenders_ == 0 && drawMovedCopy(img, e, mesh, tex->texture))
             return;
         submit(mesh, tex->texture, blend);
         return;

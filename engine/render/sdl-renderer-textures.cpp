@@ -30,26 +30,6 @@ bool sameBits(const float (&a)[N], const float (&b)[N]) {
     return std::memcmp(a, b, sizeof(a)) == 0;
 }
 
-// Whether `now` is `before` moved by a whole number of pixels, other than none: the same
-// triangles, texels and colours, every vertex on a whole pixel.
-bool movedByWholePixels(const Mesh& before, const Mesh& now) {
-    if (before.vertices.empty() || before.vertices.size() != now.vertices.size() || before.indices != now.indices)
-        return false;
-    const float dx = now.vertices[0].position.x - before.vertices[0].position.x;
-    const float dy = now.vertices[0].position.y - before.vertices[0].position.y;
-    if ((dx == 0 && dy == 0) || dx != std::floor(dx) || dy != std::floor(dy)) return false;
-    for (std::size_t i = 0; i < now.vertices.size(); ++i) {
-        const SDL_Vertex& a = before.vertices[i];
-        const SDL_Vertex& b = now.vertices[i];
-        if (b.position.x != std::floor(b.position.x) || b.position.y != std::floor(b.position.y) ||
-            b.position.x - a.position.x != dx || b.position.y - a.position.y != dy ||
-            std::memcmp(&a.color, &b.color, sizeof(a.color)) != 0 || a.tex_coord.x != b.tex_coord.x ||
-            a.tex_coord.y != b.tex_coord.y)
-            return false;
-    }
-    return true;
-}
-
 // Calls `visit` for every picture of a subtree that is not hidden: hidden groups and
 // pictures are left out with what they hold (the root too only if `rootToo`). Transparent
 // ones count: they are mostly about to fade in.
@@ -156,8 +136,11 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
         e.movedWhole = false;  // it lies still
         return e.mesh;
     }
-    // the mesh it had, to tell whether the new one is it moved by whole pixels
-    std::swap(e.mesh, previousMesh_);
+    // where its first vertex lay, to tell whether the new mesh may be the old one moved by
+    // whole pixels (drawMovedCopy checks every vertex before it copies)
+    const bool had = e.built && !e.mesh.vertices.empty();
+    const SDL_FPoint first = had ? e.mesh.vertices[0].position : SDL_FPoint{};
+    const std::size_t vertices = e.mesh.vertices.size(), indices = e.mesh.indices.size();
     e.mesh.clear();
     const Mask& mask = *o.mask;
     const Bounds rect = o.SizedObject::localBounds();
@@ -166,7 +149,11 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     else
         appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
                      texels);
-    e.movedWhole = e.built && movedByWholePixels(previousMesh_, e.mesh);
+    e.movedWhole = false;
+    if (had && e.mesh.vertices.size() == vertices && e.mesh.indices.size() == indices) {
+        const float dx = e.mesh.vertices[0].position.x - first.x, dy = e.mesh.vertices[0].position.y - first.y;
+        e.movedWhole = (dx != 0 || dy != 0) && dx == std::floor(dx) && dy == std::floor(dy);
+    }
     e.built = true;
     std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
     e.color = color;

@@ -283,7 +283,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 touched(Touch::CachedGroup, &obj);
                 f.add(subtreeSignature(obj));
                 into.add(&obj, f.h, r);
-                reachOf(static_cast<const Group&>(obj), r);
+                if (keepReach_ || keeping_) reachOf(static_cast<const Group&>(obj), r);
                 return r;
             }
             return {};  // collectGroup's
@@ -367,7 +367,7 @@ PixelRect SdlRenderer::collectGroup(const Group& g, const Affine& t, float alpha
     if (keeping_ && takeOver(g, t, alpha, into, reach)) return reach;
     if (keeping_) ++valuesAt_;  // its children's values follow
     const std::size_t records = into.added(), touches = touches_.size(), reaches = reaches_.size();
-    const CacheCounts changes = cacheChanges();
+    const CacheCounts changes = keeping_ ? cacheChanges() : CacheCounts{};
     const std::optional<PixelRect> outer = collectClip_;
     bool reached = true;
     if (cuts(g, t)) {
@@ -386,7 +386,7 @@ PixelRect SdlRenderer::collectGroup(const Group& g, const Affine& t, float alpha
         for (const auto& c : g.children())
             if (c) reach = unite(reach, collect(*c, t, alpha, into));
     }
-    if (reached) reachOf(g, reach);
+    if (reached && (keepReach_ || keeping_)) reachOf(g, reach);
     if (keeping_) {
         valuesAt_ = values_[at].end;
         keepSubtree(g, at, t, alpha, outer, records, touches, reaches, changes, reach, into);

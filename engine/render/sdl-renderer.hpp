@@ -208,7 +208,7 @@ private:
         SDL_Color color{};
         TexelSize texels;
         Mesh mesh;
-        // the mesh last built is the one before it moved by whole pixels (see drawMovedCopy)
+        // the mesh last built may be the one before moved by whole pixels (see drawMovedCopy)
         bool movedWhole = false;
         long long lastUsed = 0;
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
@@ -354,7 +354,6 @@ private:
     std::vector<std::uint32_t> bandPixels_, bandPacked_;  // a band's box read back, and its tiles packed
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
     std::unordered_map<const DisplayObject*, MovedCopy> movedCopies_;
-    Mesh previousMesh_;  // an object's mesh before it was built again
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
     PixelRect coverArea_;
