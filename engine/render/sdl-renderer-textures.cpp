@@ -30,6 +30,24 @@ bool sameBits(const float (&a)[N], const float (&b)[N]) {
     return std::memcmp(a, b, sizeof(a)) == 0;
 }
 
+// A fingerprint of a mesh seen from its first vertex: its triangles, texels and colours and
+// where each vertex lies from the first. Two meshes with the same are, but for a rare
+// collision, one moved to the other.
+std::uint64_t shapeOf(const Mesh& m) {
+    Fingerprint f;
+    if (m.vertices.empty()) return f.h;
+    const SDL_FPoint o = m.vertices[0].position;
+    for (const SDL_Vertex& v : m.vertices) {
+        f.add(v.position.x - o.x);
+        f.add(v.position.y - o.y);
+        f.add(v.tex_coord);
+        f.add(v.color);
+    }
+    f.add(m.indices.size());
+    for (int i : m.indices) f.add(i);
+    return f.h;
+}
+
 // Calls `visit` for every picture of a subtree that is not hidden: hidden groups and
 // pictures are left out with what they hold (the root too only if `rootToo`). Transparent
 // ones count: they are mostly about to fade in.
@@ -136,11 +154,11 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
         e.movedWhole = false;  // it lies still
         return e.mesh;
     }
-    // where its first vertex lay, to tell whether the new mesh may be the old one moved by
-    // whole pixels (drawMovedCopy checks every vertex before it copies)
+    // where its first vertex lay and its shape, to tell whether the new mesh may be the old
+    // one moved by whole pixels (drawMovedCopy checks every vertex before it copies)
     const bool had = e.built && !e.mesh.vertices.empty();
     const SDL_FPoint first = had ? e.mesh.vertices[0].position : SDL_FPoint{};
-    const std::size_t vertices = e.mesh.vertices.size(), indices = e.mesh.indices.size();
+    const std::uint64_t shape = e.shape;
     e.mesh.clear();
     const Mask& mask = *o.mask;
     const Bounds rect = o.SizedObject::localBounds();
@@ -149,8 +167,9 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     else
         appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
                      texels);
+    e.shape = shapeOf(e.mesh);
     e.movedWhole = false;
-    if (had && e.mesh.vertices.size() == vertices && e.mesh.indices.size() == indices) {
+    if (had && e.shape == shape) {
         const float dx = e.mesh.vertices[0].position.x - first.x, dy = e.mesh.vertices[0].position.y - first.y;
         e.movedWhole = (dx != 0 || dy != 0) && dx == std::floor(dx) && dy == std::floor(dy);
     }

@@ -208,8 +208,10 @@ private:
         SDL_Color color{};
         TexelSize texels;
         Mesh mesh;
-        // the mesh last built may be the one before moved by whole pixels (see drawMovedCopy)
+        // the mesh last built is, but for a rare collision, the one before moved by whole
+        // pixels (see drawMovedCopy); the shape that tells
         bool movedWhole = false;
+        std::uint64_t shape = 0;
         long long lastUsed = 0;
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
