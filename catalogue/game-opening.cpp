@@ -130,11 +130,7 @@ void OpeningScene::startLeaving() {
             engine::Renderer* renderer = app_.runtime.renderer();
             if (!renderer) return;
             renderer->picturesLeft();
-            timers().performWithDelay(kSlidOffPollMs, [this] {
-                engine::Renderer* r = app_.runtime.renderer();
-                engine::Scene* menu = manager().find(kPickPuzzleScene);
-                if (r && menu) r->decodeAheadOf(menu->view());
-            });
+            timers().performWithDelay(kSlidOffPollMs, [this] { decodeMenuAhead(app_); });
         },
         0);
 }

@@ -652,6 +652,8 @@ void CreateScene::flyBackToMenu() {
     engine::Runtime& rt = app_.runtime;
     engine::Transitions& tr = rt.transitions();
     state_ = State::Leaving;
+    // the hidden menu's pictures are decoded again while the cards fly back
+    decodeMenuAhead(app_);
     // Back to the places the cards came from, side by side in the menu's tile, at the size
     // the menu shows them.
     QaltImage images(rt.display(), QaltFs::forApp(app_), W, H, [this] { return app_.system->epochSeconds(); });

@@ -648,9 +648,8 @@ void PickSlideViewScene::goBack() {
     }
     leaving_ = true;
     slideView_->removeListeners();
-    // The hidden menu let its pictures go: they are decoded again while the pile flies back.
-    if (auto* renderer = app_.runtime.renderer())
-        if (engine::Scene* menu = manager().find(kPickPuzzleScene)) renderer->decodeAheadOf(menu->view());
+    // the hidden menu's pictures are decoded again while the pile flies back
+    decodeMenuAhead(app_);
     const auto positions = images_->CreateRandomPositions(original_.x, original_.y, kHandBackSet);
     const engine::GroupPtr& row = slideView_->getImages();
     std::vector<engine::ObjectPtr> flying;  // taken first: the edges join the same group

@@ -734,4 +734,10 @@ void PickPuzzleScene::describe(nlohmann::json& out) const {
     out["listening"] = listening_;
 }
 
+void decodeMenuAhead(App& app) {
+    engine::Renderer* renderer = app.runtime.renderer();
+    engine::Scene* menu = app.runtime.scenes().find(kPickPuzzleScene);
+    if (renderer && menu) renderer->decodeAheadOf(menu->view());
+}
+
 }  // namespace tilsora

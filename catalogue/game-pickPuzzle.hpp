@@ -64,6 +64,11 @@ std::string categoryOfStoredPicture(const std::string& fileName);
 // tiles' of their own, the sample photo's).
 bool isBuiltInPictureTitle(const std::string& title);
 
+// The hidden menu lets its pictures go after a moment; a scene on its way back to it calls
+// this as its leaving animation starts, so that they are decoded again, on the decoding
+// threads, by the time the menu shows. Nothing happens when no menu is loaded.
+void decodeMenuAhead(App& app);
+
 // What the menu remembers for the whole run and never stores.
 struct MenuRunState {
     int lastRandomCat = 0;  // position of the category of the last random puzzle

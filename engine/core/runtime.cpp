@@ -200,12 +200,21 @@ bool Runtime::step() {
     // Questions asked for scenes that have just been unloaded go with them.
     if (alerts_->dropOrphans() > 0) dirty = true;
     ++frames_run_;
+    // The small pictures of scenes that stay hidden go a moment after they left (they are
+    // decoded again as the scene comes back); a scene unloaded meanwhile, on its way out,
+    // leaves them to the texture cache's budget, for its next build (another game's outlines).
+    if (hiddenAt_ >= 0 && clock_->now() - hiddenAt_ >= kHiddenPicturesMs) {
+        hiddenAt_ = -1;
+        if (renderer_) renderer_->picturesLeft();
+        dirty = true;
+    }
     if (!dirty || !renderer_) return false;
     // The pictures of scenes hidden or unloaded since the last frame go once a frame without
     // them is drawn (a step that draws nothing passes it on to the next that does).
     if (scenes_->leftCount() != leftSeen_) {
         leftSeen_ = scenes_->leftCount();
         renderer_->scenesLeft();
+        hiddenAt_ = clock_->now();
     }
     // only the areas that differ from the last frame are drawn again
     renderer_->drawChanges(*stage_);
@@ -223,7 +232,8 @@ bool Runtime::draw() {
 bool Runtime::screenshot(const std::string& pngPath) { return draw() && renderer_->screenshot(pngPath); }
 
 bool Runtime::animating() const {
-    if (transitions_.active() || !frames_.empty() || scenes_->busy() || dirty_ || !input_.empty()) return true;
+    if (transitions_.active() || !frames_.empty() || scenes_->busy() || dirty_ || !input_.empty() || hiddenAt_ >= 0)
+        return true;
     return std::any_of(pumps_.begin(), pumps_.end(), [](const Pump& p) { return p.busy && p.busy(); });
 }
 

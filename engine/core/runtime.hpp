@@ -44,6 +44,8 @@ public:
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
+    // How long the small pictures of scenes hidden by another stay before they go.
+    static constexpr double kHiddenPicturesMs = 100;
 
     Clock& clock() { return *clock_; }
     Timers& timers() { return timers_; }
@@ -133,6 +135,7 @@ private:
     bool dirty_ = true;  // the first frame always draws
     bool quit_ = false;
     long long frames_run_ = 0, frames_drawn_ = 0;
+    double hiddenAt_ = -1;  // when scenes were last hidden, while their small pictures wait to go
     long long leftSeen_ = 0;  // the scene manager's count of scenes hidden or unloaded, as last passed on
 };
 

@@ -207,6 +207,9 @@ bool SdlRenderer::takeOver(const Group& g, const Affine& t, float alpha, DamageT
             case Touch::Object:
                 const_cast<ObjectEntry*>(static_cast<const ObjectEntry*>(touch.what))->lastUsed = frameNumber_;
                 break;
+            case Touch::Shown:  // with pixels on the target: its kept copies stay (keepShownCopies)
+                const_cast<ObjectEntry*>(static_cast<const ObjectEntry*>(touch.what))->shownAt = frameNumber_;
+                break;
             case Touch::CachedGroup:
                 if (auto c = groupCaches_.find(static_cast<const DisplayObject*>(touch.what)); c != groupCaches_.end())
                     c->second.lastUsed = frameNumber_;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/render/frame-stamps.hpp"
 #include "engine/render/sdl-renderer.hpp"
 #include "engine/render/software-triangles.hpp"
 
@@ -20,7 +19,9 @@ namespace {
 constexpr int kStripRows = 8;    // pixel rows a tile spans at most
 constexpr int kGapColumns = 4;   // clear columns a blended tile may bridge rather than split
 constexpr int kMinOpaque = 8;    // opaque columns worth a copy of their own
-constexpr long long kKeepFrames = 120;  // frames a band stays cached while not drawn
+// frames a band stays cached once no image on screen is shown through it (each frame keeps
+// those of the outlines it collects, drawn or not)
+constexpr long long kKeepFrames = 30;
 constexpr int kScaledMinPixels = 256 * 256;  // smaller images are stretched as they are drawn,
 constexpr int kScaledMinOnTarget = 64 * 64;    // unless this large and wholly on the target
 
@@ -212,7 +213,8 @@ SdlRenderer::BandCache::~BandCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha) {
+bool SdlRenderer::drawBandCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, const Affine& t,
+                                 float alpha) {
     if (!img.mask || !img.mask->band || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
     const int a = int(std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)));
     if (a <= 0) return true;
@@ -231,7 +233,8 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
 
     auto it = bandCaches_.find(key);
     if (it == bandCaches_.end()) {
-        if (!rasterise_) return false;  // measuring: counted as the triangles it starts from
+        // measuring: counted as the triangles it starts from
+        if (!texture || !rasterise_) return false;
         // the band's pixels at this scale, relative to the image's origin on the target
         const Bounds local = img.localBounds();
         const int left = int(std::floor(local.xMin * t.a)) - 1, top = int(std::floor(local.yMin * t.d)) - 1;
@@ -307,11 +310,14 @@ bool SdlRenderer::drawBandCached(const Image& img, SDL_Texture* texture, const A
         made.boxWidth = w;
         made.boxHeight = h;
         made.tiles = std::move(tiles.blended);
+        made.number = ++bandsMade_;
         made.packed = std::move(packed.at);
         it = bandCaches_.find(key);
     }
     BandCache& cache = it->second;
     cache.lastUsed = frameNumber_;
+    e.band = &cache;
+    e.bandNumber = cache.number;
     triangles_ += 2 * (long long)cache.tiles.size();
     if (!rasterise_) return true;
     // whole pixels: the copies map texel to pixel one to one
@@ -345,13 +351,52 @@ SdlRenderer::ScaledCache::~ScaledCache() {
     if (texture) SDL_DestroyTexture(texture);
 }
 
-bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
-                                   const Affine& t) {
-    if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return false;
-    // the rectangle the image's quad snaps to
+namespace {
+
+// The rectangle an upright unmasked image's quad snaps to on the target, as x0, y0, x1, y1.
+std::optional<PixelRect> snappedRect(const Image& img, const Affine& t) {
+    if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return std::nullopt;
     const Bounds local = img.SizedObject::localBounds();
     const Vec2 p0 = t.apply({local.xMin, local.yMin}), p1 = t.apply({local.xMax, local.yMax});
-    const int x0 = int(snapPixel(p0.x)), y0 = int(snapPixel(p0.y)), x1 = int(snapPixel(p1.x)), y1 = int(snapPixel(p1.y));
+    return PixelRect{int(snapPixel(p0.x)), int(snapPixel(p0.y)), int(snapPixel(p1.x)), int(snapPixel(p1.y))};
+}
+
+}  // namespace
+
+SdlRenderer::ScaledCache* SdlRenderer::keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t,
+                                                      float alpha) {
+    if (e.scaledWidth <= 0 || !textures_ || groupRenders_ > 0) return nullptr;
+    if (std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)) != 255) return nullptr;
+    const std::optional<PixelRect> r = snappedRect(img, t);
+    if (!r || r->x1 - r->x0 != e.scaledWidth || r->y1 - r->y0 != e.scaledHeight) return nullptr;
+    const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+    auto it = scaledCaches_.find(std::make_tuple(path, e.scaledWidth, e.scaledHeight));
+    if (it == scaledCaches_.end() || it->second.replacedAt != textures_->replacements()) return nullptr;
+    return &it->second;
+}
+
+void SdlRenderer::showScaledCopy(ScaledCache& cache, int x0, int y0) {
+    cache.lastUsed = frameNumber_;
+    triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
+    if (!rasterise_) return;
+    clipNext(nullptr, nullptr);
+    auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
+        if (tiles.empty()) return;
+        SDL_SetTextureBlendMode(cache.texture, mode);
+        for (const SDL_Rect& tile : tiles) {
+            const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
+            copyPixels(cache.texture, &tile, &dst);
+        }
+    };
+    copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
+    copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque,
+                                   const Affine& t) {
+    const std::optional<PixelRect> snapped = snappedRect(img, t);
+    if (!snapped) return false;
+    const int x0 = snapped->x0, y0 = snapped->y0, x1 = snapped->x1, y1 = snapped->y1;
     const int w = x1 - x0, h = y1 - y0;
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
@@ -366,11 +411,21 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     const std::string& path = img.path.empty() ? img.requestedPath : img.path;
     const auto key = std::make_tuple(path, w, h);
     auto it = scaledCaches_.find(key);
+    // a copy of pixels the program has replaced since (a camera's frame) is made again
+    if (it != scaledCaches_.end() && textures_ && it->second.replacedAt != textures_->replacements()) {
+        scaledCaches_.erase(it);
+        it = scaledCaches_.end();
+    }
     if (it == scaledCaches_.end()) {
         if (!rasterise_) return false;
-        // a smaller picture gets its copy only when drawn at this size a second time: one
-        // drawn once (a frame of start-up) is not worth a texture
-        if (small && (e.seenWidth != w || e.seenHeight != h)) {
+        // A picture gets its copy only when drawn at this size a second time: one drawn once
+        // (a frame of start-up, the pause scene's picture under its panel) is not worth a
+        // texture, and a large one would hold megabytes beside what the next frames make.
+        // A large one that a group's clip cuts gets it at once: stretched as cut, it would
+        // sample its picture otherwise than its copy does.
+        const bool cut = groupClip_ && !(x0 >= groupClip_->x0 && y0 >= groupClip_->y0 && x1 <= groupClip_->x1 &&
+                                         y1 <= groupClip_->y1);
+        if ((small || !cut) && (e.seenWidth != w || e.seenHeight != h)) {
             e.seenWidth = w;
             e.seenHeight = h;
             return false;
@@ -400,6 +455,9 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         }
         ScaledCache& made = scaledCaches_[key];
         made.texture = target;
+        made.opaque = opaque;
+        made.source = texture;
+        made.replacedAt = textures_ ? textures_->replacements() : 0;
         if (opaque) {
             made.opaqueTiles.push_back(SDL_Rect{0, 0, w, h});
         } else {
@@ -408,23 +466,9 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
         }
         it = scaledCaches_.find(key);
     }
-    ScaledCache& cache = it->second;
-    cache.lastUsed = frameNumber_;
     e.scaledWidth = w;
     e.scaledHeight = h;
-    triangles_ += 2 * (long long)(cache.opaqueTiles.size() + cache.blendedTiles.size());
-    if (!rasterise_) return true;
-    clipNext(nullptr, nullptr);
-    auto copy = [&](const std::vector<SDL_Rect>& tiles, SDL_BlendMode mode) {
-        if (tiles.empty()) return;
-        SDL_SetTextureBlendMode(cache.texture, mode);
-        for (const SDL_Rect& tile : tiles) {
-            const SDL_Rect dst{x0 + tile.x, y0 + tile.y, tile.w, tile.h};
-            copyPixels(cache.texture, &tile, &dst);
-        }
-    };
-    copy(cache.opaqueTiles, SDL_BLENDMODE_NONE);
-    copy(cache.blendedTiles, SDL_BLENDMODE_BLEND);
+    showScaledCopy(it->second, x0, y0);
     return true;
 }
 
@@ -509,13 +553,56 @@ bool SdlRenderer::drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const 
     return true;
 }
 
+void SdlRenderer::keepShownCopies() {
+    shownBands_.clear();
+    for (auto& [obj, e] : objects_) {
+        if (e.shownAt != frameNumber_) continue;
+        if (e.band) shownBands_.emplace_back(e.band, e.bandNumber);
+        if (e.scaledWidth > 0) {
+            auto it = scaledCaches_.find(std::make_tuple(e.texture.path, e.scaledWidth, e.scaledHeight));
+            if (it != scaledCaches_.end()) it->second.lastUsed = frameNumber_;
+        }
+    }
+    if (shownBands_.empty()) return;
+    std::sort(shownBands_.begin(), shownBands_.end());
+    for (auto& [key, cache] : bandCaches_) {
+        const std::pair<const void*, std::uint64_t> self{&cache, cache.number};
+        if (std::binary_search(shownBands_.begin(), shownBands_.end(), self)) cache.lastUsed = frameNumber_;
+    }
+}
+
 void SdlRenderer::trimBandCaches() {
-    auto stamp = [](const auto& cache) { return cache.lastUsed; };
-    eraseUnused(bandCaches_, frameNumber_, kKeepFrames, bandsOldest_, stamp);
-    // large: only while drawn frame after frame
-    eraseUnused(scaledCaches_, frameNumber_, 2, scaledOldest_, stamp);
+    for (auto it = bandCaches_.begin(); it != bandCaches_.end();) {
+        if (frameNumber_ - it->second.lastUsed > kKeepFrames) {
+            int w = 0, h = 0;
+            if (it->second.texture) SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+            letGo_ += std::size_t(w) * std::size_t(h) * 4;
+            it = bandCaches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // large: only while on screen at that size (each frame collects the copies of the
+    // images it shows; the areas drawn may leave them out)
+    for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();) {
+        if (frameNumber_ - it->second.lastUsed > 2) {
+            letGo_ += std::size_t(std::get<1>(it->first)) * std::size_t(std::get<2>(it->first)) * 4;
+            it = scaledCaches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // only while it moves, frame after frame
-    eraseUnused(movedCopies_, frameNumber_, 2, movedOldest_, stamp);
+    for (auto it = movedCopies_.begin(); it != movedCopies_.end();) {
+        if (frameNumber_ - it->second.lastUsed > 2) {
+            int w = 0, h = 0;
+            if (it->second.texture) SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+            letGo_ += std::size_t(w) * std::size_t(h) * 4;
+            it = movedCopies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace engine

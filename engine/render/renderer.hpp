@@ -78,16 +78,15 @@ public:
     virtual void drawChanges(const DisplayObject& root) { draw(root); }
     // The last frame's pixels can no longer be trusted: the next frame is drawn whole.
     virtual void invalidate() {}
-    // Scenes were hidden or unloaded: the pictures that the next frame does not draw were
-    // theirs, and are let go after it rather than kept for a while in case they show again
-    // (all the large ones; the small ones that no picture left on the display shows).
+    // Scenes were hidden or unloaded: large pictures that the next frame does not draw were
+    // theirs, and are let go after it rather than kept for a while in case they show again.
     virtual void scenesLeft() {}
     // A hidden subtree (a scene) is about to show again: the files of its pictures start
     // decoding now, on workers, so that its first frame finds them ready. The subtree's own
     // visibility is not looked at; what it hides inside is left out.
     virtual void decodeAheadOf(const DisplayObject& subtree) { (void)subtree; }
-    // Pictures were hidden or taken off the display: after the next frame, the textures it
-    // did not draw and no picture left on the display shows go (small ones too).
+    // Pictures were hidden (or scenes stayed hidden): after the next frame, the textures it
+    // did not draw that only hidden pictures show go, small ones too.
     virtual void picturesLeft() {}
     // While held, pictures made are sized but not decoded ahead of their first draw: they
     // decode when drawn, or when decodeAheadOf asks for them (a scene built in advance

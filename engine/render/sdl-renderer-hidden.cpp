@@ -29,8 +29,12 @@ std::optional<PixelRect> SdlRenderer::opaqueCopyRect(ObjectEntry& e, const Image
                                                      float alpha) {
     if (img.mask || !(t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0)) return std::nullopt;
     if (std::lround(255 * std::clamp(alpha, 0.0f, 1.0f)) != 255) return std::nullopt;
-    const TextureCache::Entry* tex = texture(e, img);
-    if (!tex || !tex->opaque) return std::nullopt;
+    if (const ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+        if (!kept->opaque) return std::nullopt;  // shown from its copy: its texture may be gone
+    } else {
+        const TextureCache::Entry* tex = texture(e, img);
+        if (!tex || !tex->opaque) return std::nullopt;
+    }
     // the rectangle its quad (or its copy at the drawn size) snaps to
     const Bounds local = img.SizedObject::localBounds();
     const Vec2 p0 = t.apply({local.xMin, local.yMin}), p1 = t.apply({local.xMax, local.yMax});

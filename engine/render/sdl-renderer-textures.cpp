@@ -48,34 +48,42 @@ std::uint64_t shapeOf(const Mesh& m) {
     return f.h;
 }
 
-// Calls `visit` for every picture of a subtree that is not hidden: hidden groups and
-// pictures are left out with what they hold (the root too only if `rootToo`). Transparent
-// ones count: they are mostly about to fade in.
+// Calls `visit(path, eighths, hidden)` for every picture of a subtree; `hidden`: it or a
+// group it lies in is hidden (the root's own visibility counts only if `rootToo`).
 template <typename Visit>
-void eachShownImage(const DisplayObject& o, bool rootToo, const Visit& visit) {
-    if (rootToo && !o.isVisible) return;
+void eachImage(const DisplayObject& o, bool hidden, bool rootToo, const Visit& visit) {
+    hidden = hidden || (rootToo && !o.isVisible);
     if (o.kind() == Kind::Image) {
         const auto& img = static_cast<const Image&>(o);
-        visit(img.path.empty() ? img.requestedPath : img.path, std::clamp(img.decodeEighths, 1, 8));
+        visit(img.path.empty() ? img.requestedPath : img.path, std::clamp(img.decodeEighths, 1, 8), hidden);
     } else if (o.kind() == Kind::Group) {
         for (const auto& c : static_cast<const Group&>(o).children())
-            if (c) eachShownImage(*c, true, visit);
+            if (c) eachImage(*c, hidden, true, visit);
     }
 }
 
 }  // namespace
 
-void SdlRenderer::releaseOffDisplay(const DisplayObject& root) {
+void SdlRenderer::releaseHidden(const DisplayObject& root) {
     if (!textures_) return;
-    std::set<std::pair<std::string, int>> shown;
-    eachShownImage(root, true, [&](const std::string& path, int eighths) { shown.emplace(path, eighths); });
-    textures_->releaseOffDisplay(
-        [&](const std::string& path, int eighths) { return shown.count(std::make_pair(path, eighths)) > 0; });
+    // Only pictures kept hidden on the display: those of scenes unloaded (nothing shows them
+    // any more) stay for the cache's budget to weigh, and the next build of such a scene
+    // (another game's piece outlines) finds them.
+    std::set<std::pair<std::string, int>> shown, hidden;
+    eachImage(root, false, true, [&](const std::string& path, int eighths, bool isHidden) {
+        (isHidden ? hidden : shown).emplace(path, eighths);
+    });
+    textures_->releaseUnneeded([&](const std::string& path, int eighths) {
+        const auto key = std::make_pair(path, eighths);
+        return hidden.count(key) > 0 && shown.count(key) == 0;
+    });
 }
 
 void SdlRenderer::decodeAheadOf(const DisplayObject& subtree) {
     if (!textures_) return;
-    eachShownImage(subtree, false, [&](const std::string& path, int eighths) { textures_->decodeSoon(path, eighths); });
+    eachImage(subtree, false, false, [&](const std::string& path, int eighths, bool isHidden) {
+        if (!isHidden) textures_->decodeSoon(path, eighths);
+    });
 }
 
 void SdlRenderer::holdDecodesAhead(bool hold) {

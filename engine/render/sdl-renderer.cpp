@@ -8,6 +8,9 @@
 #include <png.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstddef>
 #include <csetjmp>
@@ -25,6 +28,12 @@
 namespace engine {
 
 namespace {
+
+// SDL copies between two surfaces whose rows both take a multiple of 8 bytes 8 or 16 bytes at
+// a time, the latter with stores that bypass the cache, several times slower than the C
+// library's copy it uses otherwise. The frame and the scratch, which every copy goes to, keep
+// rows of an odd number of pixels.
+int oddRow(int pixels) { return pixels % 2 ? pixels : pixels + 1; }
 
 Affine viewToPixels(const ViewTransform& v) {
     return Affine::translate(v.offsetX, v.offsetY) * Affine::scale(v.scale, v.scale);
@@ -102,7 +111,11 @@ bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    // rows of an odd number of pixels (see oddRow)
+    const int pw = std::max(w, 1), ph = std::max(h, 1), rowPixels = oddRow(pw);
+    surfacePixels_.assign(std::size_t(rowPixels) * std::size_t(ph), 0);
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(surfacePixels_.data(), pw, ph, 32, rowPixels * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return false;
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) return false;
@@ -248,6 +261,9 @@ void addSized(Fingerprint& f, const SizedObject& o) {
     f.add(o.mask.get());
 }
 
+// Bytes of caches let go of in one frame from which their free pages are handed back.
+constexpr std::size_t kReturnPagesBytes = std::size_t(1) << 20;
+
 }  // namespace
 
 PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
@@ -268,6 +284,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
         for (int v : {collectClip_->x0, collectClip_->y0, collectClip_->x1, collectClip_->y1}) f.add(v);
     Bounds local;
     float margin = 2;  // pixels: snapping and the rasteriser's rounding
+    ObjectEntry* image = nullptr;
     switch (obj.kind()) {
         case Kind::Group: {
             if (static_cast<const Group&>(obj).keepsPicture()) {
@@ -306,14 +323,34 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
             touched(Touch::Object, &e);
-            // the texture in use (or none: the placeholder); also keeps it fresh in the cache
-            const TextureCache::Entry* tex = texture(e, img);
-            if (tex) touched(Touch::Texture, tex);
-            else ++missingPictures_;
-            // the path's hash, as the lookup just left it
-            f.add(textures_ ? e.texture.pathHash
-                            : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
-            f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            image = &e;
+            if (img.mask && img.mask->band && textures_) {
+                // An outline is shown through bands kept at the scales it is drawn at: its
+                // file's texture is looked up when a band is made, not each frame, so that it
+                // can go while they hold its pixels.
+                const std::string& path = img.path.empty() ? img.requestedPath : img.path;
+                if (e.texture.path != path) {
+                    e.texture.path = path;
+                    e.texture.pathHash = std::hash<std::string>{}(path);
+                    e.texture.entry = nullptr;  // the next lookup goes through the cache
+                }
+                f.add(e.texture.pathHash);
+            } else if (const ScaledCache* kept = keptScaledCopy(e, img, t, alpha)) {
+                // shown from its copy at this size, which stays while the image is on screen
+                // (keepShownCopies); the file's texture is not looked up, so that the cache can
+                // let it go
+                f.add(e.texture.pathHash);
+                f.add(kept->source);  // as the lookup left it while the copy was made
+            } else {
+                // the texture in use (or none: the placeholder); also keeps it fresh in the cache
+                const TextureCache::Entry* tex = texture(e, img);
+                if (tex) touched(Touch::Texture, tex);
+                else ++missingPictures_;
+                // the path's hash, as the lookup just left it
+                f.add(textures_ ? e.texture.pathHash
+                                : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
+                f.add(tex ? static_cast<const void*>(tex->texture) : nullptr);
+            }
             local = imageBounds(e, img);  // a masked picture shows only inside its mask
             break;
         }
@@ -331,11 +368,20 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             local = text.localBounds();
             const PixelRect probe = intersect(pixelRectAround(t.mapBounds(local), 64), whole);
             if (texts_ && !probe.empty()) {
-                if (const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_)) {
+                const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_);
+                if (e) {
                     touched(Touch::Text, e);
                     const Vec2 o = text.origin();
                     local.addBounds(Bounds{o.x, o.y, o.x + float(e->width) / view_.scale,
                                            o.y + float(e->height) / view_.scale});
+                }
+                // a text that shows another string now (a clock's next second) lets go of
+                // the block of the one before, unless another text shows it too
+                ObjectEntry& kept = objectEntry(text);
+                touched(Touch::Object, &kept);
+                if (kept.textBlock != e) {
+                    if (kept.textBlock) texts_->replaced(static_cast<const TextCache::Entry*>(kept.textBlock));
+                    kept.textBlock = e;
                 }
             }
             break;
@@ -357,6 +403,10 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
     PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
     if (collectClip_) r = intersect(r, *collectClip_);
     if (r.empty()) return {};
+    if (image) {
+        image->shownAt = frameNumber_;
+        touched(Touch::Shown, image);
+    }
     into.add(&obj, f.h, r);
     return r;
 }
@@ -420,6 +470,11 @@ void SdlRenderer::present() {
     }
 }
 
+bool SdlRenderer::drawsStraight() const {
+    // the offscreen surface (or the window's pixels seen as one) in the textures' own format
+    return surface_ && surface_->format && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
+}
+
 SDL_Surface* SdlRenderer::framePixels() const {
     SDL_Surface* s = surface_ ? surface_ : (window_ && software_ ? SDL_GetWindowSurface(window_) : nullptr);
     // 32-bit pixels with red, green and blue where the scratch has them; a window's unused
@@ -467,33 +522,41 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
-    // The software renderer draws each area into a scratch target and copies the area over;
-    // any other renderer draws into the frame itself, clipped. The areas are drawn one after
-    // the other, each through a viewport placed at its corner, so the scratch only has to
-    // hold the largest of them: a frame-sized one would be a second screen of pixels beside
-    // the frame, and so would the box round a piece dropped on the board and the tray it
-    // left, at either side of the screen.
+    // The software renderer draws each area straight into the frame's pixels when they are
+    // laid out as its textures' (a copy one texel to a pixel is then a plain row copy), or
+    // else into a scratch target and copies the area over; any other renderer draws into the
+    // frame itself, clipped. A scaled copy cut by an area's edge is drawn exactly only
+    // through the scratch, whose edge the area's is: SDL stretches a copy that crosses its
+    // target's edge whole, but one cut by a clip from the cut part of the picture. So an area
+    // drawn straight is drawn again through the scratch when it meets one.
+    // The areas are drawn one after the other, each through a viewport placed at its corner,
+    // so the scratch only has to hold the largest of them: a frame-sized one would be a
+    // second screen of pixels beside the frame, and so would the box round a piece dropped
+    // on the board and the tray it left, at either side of the screen.
     const bool drawnWhole = damageLastFrame_.size() == 1 && damageLastFrame_[0] == all;
-    if (software_ && !drawnWhole) {
-        int bw = 1, bh = 1;
-        for (const PixelRect& r : damageLastFrame_) {
-            bw = std::max(bw, r.x1 - r.x0);
-            bh = std::max(bh, r.y1 - r.y0);
-        }
-        // kept while it holds every area and is not much larger than they need
+    const bool straight = software_ && !drawnWhole && drawsStraight();
+    int bw = 1, bh = 1;
+    for (const PixelRect& r : damageLastFrame_) {
+        bw = std::max(bw, r.x1 - r.x0);
+        bh = std::max(bh, r.y1 - r.y0);
+    }
+    // kept while it holds every area and is not much larger than they need
+    const auto makeScratch = [&] {
         if (scratch_ && (scratchWidth_ < bw || scratchHeight_ < bh ||
                          (long long)scratchWidth_ * scratchHeight_ > 2LL * bw * bh))
             dropScratch();
         if (!scratch_) {
-            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
-            scratchWidth_ = scratch_ ? bw : 0;
+            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, oddRow(bw), bh);
+            scratchWidth_ = scratch_ ? oddRow(bw) : 0;
             scratchHeight_ = scratch_ ? bh : 0;
         }
-    } else if (software_ && drawnWhole) {
-        dropScratch();
-    }
-    passTarget_ = software_ ? scratch_ : frame_;
-    if (software_ && !scratch_) damageLastFrame_ = {all};  // no scratch target: drawn whole
+        scratchUsed_ = frameNumber_;
+        return scratch_ != nullptr;
+    };
+    if (software_ && drawnWhole) dropScratch();
+    // drawn straight, a frame keeps the scratch a while for the areas that need it
+    else if (straight && scratch_ && frameNumber_ - scratchUsed_ > kScratchKeepFrames) dropScratch();
+    else if (software_ && !straight && !makeScratch()) damageLastFrame_ = {all};  // no scratch: drawn whole
     SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -513,24 +576,39 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
         }
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-            scratchX_ = r.x0;  // the scratch's corner lies on this area's
-            scratchY_ = r.y0;
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
-            for (bool leaveHidden : {true, false}) {
-                restoreTarget(passTarget_, true);
-                SDL_RenderSetClipRect(renderer_, &clip);
-                passActive_ = true;
-                if (leaveHidden) beginHiding(r);
-                // the area is cleared to black before the first thing drawn into it, unless
-                // that is a copy that replaces all of it (the background's picture, mostly)
-                passCleared_ = false;
-                drawNode(root, base, 1, false);
-                clearPass(nullptr);
-                passActive_ = false;
-                // a picture not drawn as foreseen left a hole: the area is drawn again whole
-                if (!leaveHidden || endHiding()) break;
+            // straight into the frame first, if it may be; through the scratch otherwise
+            bool viaScratch = software_ && !straight;
+            for (;;) {
+                passTarget_ = viaScratch ? scratch_ : frame_;
+                scratchX_ = viaScratch ? r.x0 : 0;  // the scratch's corner lies on this area's
+                scratchY_ = viaScratch ? r.y0 : 0;
+                passStraight_ = software_ && !viaScratch;
+                passMissed_ = false;
+                for (bool leaveHidden : {true, false}) {
+                    restoreTarget(passTarget_, true);
+                    SDL_RenderSetClipRect(renderer_, &clip);
+                    passActive_ = true;
+                    if (leaveHidden) beginHiding(r);
+                    // the area is cleared to black before the first thing drawn into it, unless
+                    // that is a copy that replaces all of it (the background's picture, mostly)
+                    passCleared_ = false;
+                    drawNode(root, base, 1, false);
+                    if (!passMissed_) clearPass(nullptr);
+                    passActive_ = false;
+                    // a picture not drawn as foreseen left a hole: the area is drawn again whole
+                    const bool foreseen = !leaveHidden || endHiding();
+                    if (passMissed_ || foreseen) break;
+                }
+                passStraight_ = false;
+                // a scaled copy cut by the area's edge: drawn again, through the scratch (and
+                // straight after all, clipped, if there can be none)
+                if (!passMissed_ || viaScratch) break;
+                viaScratch = makeScratch();
+                if (!viaScratch) passExact_ = false;
             }
+            passExact_ = true;
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);
             if (passTarget_ != frame_) {
@@ -539,20 +617,35 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
                 pixels_ += (long long)clip.w * clip.h;
             }
         }
+        passTarget_ = frame_;
+        scratchX_ = scratchY_ = 0;
     }
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
+    letGo_ = (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     if (textures_) {
-        const bool left = std::exchange(leftScenes_, false);
-        textures_->trim(frameNumber_, left);
-        // the pictures of a hidden scene are decoded again when it comes back
-        if (std::exchange(offDisplay_, false) || left) releaseOffDisplay(root);
+        textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
+        if (std::exchange(offDisplay_, false)) releaseHidden(root);
     }
     if (texts_) texts_->trim(frameNumber_);
+    letGo_ -= (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     trimGroupCaches();
+    keepShownCopies();
     trimBandCaches();
     trimObjectEntries();
+    returnFreedPages();
+}
+
+void SdlRenderer::returnFreedPages() {
+    // Pixels let go of in the middle of the heap stay with the process, in pages the C
+    // library keeps for later blocks: the next large block (a stretched picture's scratch,
+    // a copy) is often put at the heap's end instead, on top of them. Once a frame has let
+    // go of a megabyte or more, those pages go back to the system.
+#ifdef __GLIBC__
+    if (letGo_ >= kReturnPagesBytes) malloc_trim(0);
+#endif
+    letGo_ = 0;
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

@@ -103,7 +103,7 @@ private:
     // reach of the groups in it and the cache entries it looked up (marking them in use, as
     // the look-ups did) instead of working them out again.
     struct Touch {
-        enum Kind : std::uint8_t { Texture, Text, Object, CachedGroup } kind;
+        enum Kind : std::uint8_t { Texture, Text, Object, Shown, CachedGroup } kind;
         const void* what;
     };
     // What tells that a cache entry found before may be gone, or a look-up would now find
@@ -152,6 +152,8 @@ private:
     void endKeeping();
     void forgetKept();
     void frame(const DisplayObject& root, bool whole);
+    // Whether the software renderer draws damaged areas straight into the frame's pixels.
+    bool drawsStraight() const;
     // The surface that holds the frame's pixels (the offscreen surface, or a software
     // window's own), when its pixels are laid out as the scratch's; nullptr otherwise.
     SDL_Surface* framePixels() const;
@@ -213,8 +215,13 @@ private:
         bool movedWhole = false;
         std::uint64_t shape = 0;
         long long lastUsed = 0;
+        long long shownAt = 0;  // the last frame that collected the image with pixels on the target
+        const void* textBlock = nullptr;  // a text's block (TextCache::Entry) as last collected
         int scaledWidth = 0, scaledHeight = 0;  // pixels the image was last drawn scaled at
         int seenWidth = 0, seenHeight = 0;      // and last asked to be, before it had a copy
+        // the outline band it was last drawn through, while one of that number is kept
+        const void* band = nullptr;
+        std::uint64_t bandNumber = 0;
     };
     ObjectEntry& objectEntry(const DisplayObject& o);
     // The entry's mask part brought up to date with the object's mask and placement.
@@ -227,9 +234,9 @@ private:
     // build them (`texels` as for those).
     const Mesh& maskedMesh(ObjectEntry& e, const SizedObject& o, const Affine& t, SDL_Color color, TexelSize texels);
     void trimObjectEntries();
-    // After the first frame without the scenes that left: the textures that frame did not
-    // draw and no picture of the display under `root` shows go, small ones too.
-    void releaseOffDisplay(const DisplayObject& root);
+    // The textures this frame did not draw that only hidden pictures of the display under
+    // `root` show go, small ones too.
+    void releaseHidden(const DisplayObject& root);
     // Cached groups (cached-group.cpp): their subtree kept in a texture while it stays the same.
     struct GroupCache {
         GroupCache() = default;
@@ -251,7 +258,8 @@ private:
     void trimGroupCaches();
     // Band images upright on the target (pixel-cache.cpp): the band drawn once at this scale
     // and alpha into a texture, then shown each frame as a few whole-pixel copies of its
-    // inked parts. False when the image has to be drawn as triangles.
+    // inked parts. False when the image has to be drawn as triangles, or when `texture` is
+    // nullptr and no band is kept for this scale and alpha.
     struct BandKey {
         // compared in this order: the path, shared by the many pieces of one shape, last
         const Mask* mask = nullptr;
@@ -272,9 +280,10 @@ private:
         int boxWidth = 0, boxHeight = 0;
         std::vector<SDL_Rect> tiles;       // the parts with ink, in pixels of the band's box
         std::vector<SDL_Point> packed;     // where each lies in the texture (empty: as in the box)
+        std::uint64_t number = 0;          // told apart from a band made later at its address
         long long lastUsed = 0;
     };
-    bool drawBandCached(const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
+    bool drawBandCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, const Affine& t, float alpha);
     // Large images drawn upright at another size than their file's (pixel-cache.cpp): kept
     // at the size they are drawn at, so each frame copies pixels one to one instead of
     // stretching them (and, for translucent ones, blends only the parts not opaque).
@@ -285,9 +294,20 @@ private:
         ~ScaledCache();
         SDL_Texture* texture = nullptr;
         std::vector<SDL_Rect> opaqueTiles, blendedTiles;
+        bool opaque = false;             // made of an opaque texture
+        const void* source = nullptr;    // the texture it was made of (perhaps let go since)
+        std::uint64_t replacedAt = 0;    // TextureCache::replacements() when made
         long long lastUsed = 0;
     };
     bool drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture* texture, bool opaque, const Affine& t);
+    // The copy the image is shown from at the size `t` draws it at, when one is kept: an image
+    // drawn from its copy needs no texture of its file, which the texture cache can then let go.
+    ScaledCache* keptScaledCopy(ObjectEntry& e, const Image& img, const Affine& t, float alpha);
+    void showScaledCopy(ScaledCache& cache, int x0, int y0);
+    // The bands and copies the images of this frame were last drawn through stay, whether
+    // or not the areas drawn held them: only those of images gone, hidden or shown otherwise
+    // age out.
+    void keepShownCopies();
     void trimBandCaches();
     // A picture drawn through its mask, opaque and without blending, that moves by whole
     // pixels from frame to frame (a piece being dragged; pixel-cache.cpp): its triangles are
@@ -306,6 +326,8 @@ private:
         long long lastUsed = 0;
     };
     bool drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture);
+    // Hands the heap's free pages back to the system once a frame's trims let go of much.
+    void returnFreedPages();
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
     struct Occluder {
@@ -337,6 +359,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // offscreen target
+    std::vector<std::uint32_t> surfacePixels_;  // its pixels
     SDL_Texture* frame_ = nullptr;     // window: the frame drawn into, then shown
     bool videoHeld_ = false;
     ViewTransform view_;
@@ -350,6 +373,9 @@ private:
     std::unordered_map<const DisplayObject*, ObjectEntry> objects_;
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
+    std::uint64_t bandsMade_ = 0;
+    std::size_t letGo_ = 0;            // bytes of caches the frame's trims let go of
+    std::vector<std::pair<const void*, std::uint64_t>> shownBands_;  // keepShownCopies' list
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
@@ -371,9 +397,9 @@ private:
     std::vector<std::pair<const void*, PixelRect>> reaches_, lastReaches_;
     int keptWidth_ = 0, keptHeight_ = 0;
     float keptScale_ = 0;
-    std::uint64_t missingPictures_ = 0;
+    std::uint64_t missingPictures_ = 0;  // pictures collect found no texture for
     int takenOver_ = 0, takenOverLastFrame_ = 0;
-    long long bandsOldest_ = 0, scaledOldest_ = 0, objectsOldest_ = 0, movedOldest_ = 0;  // see eraseUnused  // pictures collect found no texture for
+    long long objectsOldest_ = 0;  // see eraseUnused
     PixelReach reach_;                 // where each group collected this frame may draw
     bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;
@@ -385,6 +411,11 @@ private:
     SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
     int scratchWidth_ = 0, scratchHeight_ = 0;
     int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner, for the area drawn
+    long long scratchUsed_ = 0;        // the last frame that drew through it
+    static constexpr long long kScratchKeepFrames = 60;
+    bool passStraight_ = false;        // the area is drawn straight into the frame's pixels
+    bool passExact_ = true;            // and a scaled copy cut by its edge makes it drawn again
+    bool passMissed_ = false;          // one did: what is left of the walk is not drawn
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels

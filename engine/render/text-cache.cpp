@@ -28,6 +28,7 @@ TextCache::~TextCache() { clear(); }
 void TextCache::clear() {
     for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
     entries_.clear();
+    replaced_.clear();
     bytes_ = 0;
     ++clears_;
 }
@@ -68,7 +69,20 @@ const TextCache::Entry* TextCache::get(const std::string& text, const TextStyle&
     return stored.texture ? &stored : nullptr;
 }
 
+void TextCache::replaced(const Entry* before) {
+    for (const auto& [key, e] : entries_)
+        if (&e == before) {
+            replaced_.push_back(key);
+            return;
+        }
+}
+
 void TextCache::trim(long long frame) {
+    for (const Key& key : replaced_) {
+        auto it = entries_.find(key);
+        if (it != entries_.end() && it->second.lastUsed < frame) drop(it);
+    }
+    replaced_.clear();
     if (frame - oldest_ > keepFrames_) {  // else none can be that old (see eraseUnused)
         long long earliest = frame;
         for (auto it = entries_.begin(); it != entries_.end();) {

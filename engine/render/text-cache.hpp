@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/display/display-object.hpp"
@@ -35,7 +36,11 @@ public:
 
     // nullptr for empty text or when nothing could be rendered.
     const Entry* get(const std::string& text, const TextStyle& style, float scale, long long frame);
-    // Drops entries unused for `keepFrames` frames, then the oldest beyond the budget.
+    // A text that showed the block `before` shows another now: the next trim drops it
+    // unless a text used it in that frame.
+    void replaced(const Entry* before);
+    // Drops the blocks replaced and not used this frame, entries unused for `keepFrames`
+    // frames, then the oldest beyond the budget.
     void trim(long long frame);
     void clear();
     // Counts the times every block went at once. Between two, a block found in one frame and
@@ -78,6 +83,7 @@ private:
     };
     using Entries = std::unordered_map<Key, Entry, KeyHash, KeyEqual>;
     void drop(Entries::iterator it);
+    std::vector<Key> replaced_;
 
     SDL_Renderer* renderer_;
     std::shared_ptr<FontService> fonts_;

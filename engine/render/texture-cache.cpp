@@ -51,6 +51,9 @@ constexpr std::size_t kBakedReleaseBytes = std::size_t(1) << 20;
 // Pictures of that size no image on the stage has shown for this many frames (their scene
 // was left, as the splash is once the menu shows) are let go; showing one again decodes it.
 constexpr long long kUnshownReleaseFrames = 30;
+// Textures whose pixels the renderer keeps in copies (see keptInCopies), whatever their size,
+// go after this many frames without a lookup: a new copy, at a scale not kept, looks them up.
+constexpr long long kCopiedReleaseFrames = 30;
 
 // One key per file and decode scale: the path alone for a whole decode.
 std::string textureKey(const std::string& path, int eighths) {
@@ -278,6 +281,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
         bytes_ -= it->second.bytes;
         entries_.erase(it);
         ++generation_;
+        ++replacements_;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -445,13 +449,13 @@ void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneede
     }
 }
 
-void TextureCache::releaseOffDisplay(const std::function<bool(const std::string&, int)>& onDisplay) {
+void TextureCache::releaseUnneeded(const std::function<bool(const std::string&, int)>& unneeded) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         // the key is the path, or the path, a NUL and the decode scale's digit
         const std::string& key = it->first;
         const std::size_t nul = key.find('\0');
-        const bool shown = nul == std::string::npos ? onDisplay(key, 8) : onDisplay(key.substr(0, nul), key[nul + 1] - '0');
-        if (it->second.lastUsed < frame_ && !shown) {
+        if (it->second.lastUsed < frame_ &&
+            (nul == std::string::npos ? unneeded(key, 8) : unneeded(key.substr(0, nul), key[nul + 1] - '0'))) {
             SDL_DestroyTexture(it->second.texture);
             bytes_ -= it->second.bytes;
             it = entries_.erase(it);
@@ -468,9 +472,25 @@ void TextureCache::releaseBaked() {
     releaseLarge([](const Entry& e) { return !e.shownDirectly; });
 }
 
+void TextureCache::keptInCopies(const std::string& path, int eighths) {
+    eighths = std::clamp(eighths, 1, 8);
+    auto it = entries_.find(eighths < 8 ? textureKey(path, eighths) : path);
+    if (it != entries_.end()) it->second.keptInCopies = true;
+}
+
 void TextureCache::trim(long long frame, bool scenesGone) {
     frame_ = std::max(frame_, frame);
     dropDecoded(false);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.keptInCopies && it->second.lastUsed + kCopiedReleaseFrames < frame_) {
+            SDL_DestroyTexture(it->second.texture);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+            ++generation_;
+        } else {
+            ++it;
+        }
+    }
     // Early decodings nobody asked for by now (another twin was chosen) are let go.
     if (early_ && frame_ > kDecodedKeepFrames) early_.reset();
     // A large picture drawn only into cached groups (the background behind every scene) is

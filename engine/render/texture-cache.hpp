@@ -45,6 +45,7 @@ public:
         std::size_t bytes = 0;
         long long lastUsed = 0;     // frame number
         bool shownDirectly = false;  // drawn somewhere other than into a cached group's texture
+        bool keptInCopies = false;   // its pixels live on in copies the renderer keeps (see keptInCopies)
     };
 
     TextureCache(SDL_Renderer* renderer, std::size_t budgetBytes = std::size_t(384) << 20);
@@ -99,6 +100,10 @@ public:
     // draw and that no picture still on the display shows (`onDisplay(path, eighths)` says
     // which do). A scene shown again decodes them anew, ahead of its first frame where it can.
     void releaseOffDisplay(const std::function<bool(const std::string& path, int eighths)>& onDisplay);
+    // Lets go of the textures, small ones too, that this frame did not draw and that
+    // `unneeded(path, eighths)` names (those only hidden pictures show, once scenes stay
+    // hidden). A scene shown again decodes them anew, ahead of its first frame where it can.
+    void releaseUnneeded(const std::function<bool(const std::string& path, int eighths)>& unneeded);
     // Starts decoding a file at a decode scale on a worker unless its texture is made or on
     // its way: for pictures about to show again (a hidden scene coming back).
     void decodeSoon(const std::string& path, int eighths);
@@ -108,6 +113,10 @@ public:
     // rule): called once a group has kept their pixels, so that a frame that bakes a
     // screenful of background goes on to its other pictures without that texture beside them.
     void releaseBaked();
+    // The renderer keeps copies made of this file's texture that show it without it (an
+    // outline's bands): from now on the texture goes once no lookup has needed it for a while,
+    // and a lookup after that decodes the file again.
+    void keptInCopies(const std::string& path, int eighths = 8);
     void clear();
     // Pixels made by the program rather than read from a file (a camera's frame), kept
     // under `key` as a file's texture is: an image whose path is the key shows them.
@@ -124,6 +133,8 @@ public:
         return n;
     }
     std::size_t bytes() const { return bytes_; }
+    // Counts the times put replaced the pixels a key held.
+    std::uint64_t replacements() const { return replacements_; }
     // Files being decoded ahead of their first draw (or decoded and not yet drawn).
     int decodingCount() const { return int(decoding_.size()); }
 
@@ -167,6 +178,7 @@ private:
     long long frame_ = 0;  // the latest frame seen
     std::uint64_t generation_ = 1;  // counts the times entries were let go
     std::uint64_t made_ = 0;        // and the times they were made
+    std::uint64_t replacements_ = 0;
     // what decoded files are converted to, on the decoding thread (0: left to SDL)
     std::uint32_t opaqueFormat_ = 0, alphaFormat_ = 0;
     std::shared_ptr<ImageDecodes> early_;

@@ -8,6 +8,7 @@
 #include "catalogue/game-download-bundle.hpp"
 #include "catalogue/game-pickPuzzle-download.hpp"
 #include "catalogue/game-pickPuzzle-slideView.hpp"
+#include "engine/render/sdl-renderer.hpp"
 #include "game/library-stars.hpp"
 #include "ui/library-ui.hpp"
 #include "tests/catalogue/menu-rig.hpp"
@@ -161,6 +162,27 @@ TEST(Picker, DeletingTheSecondOfFourAndGoingBackFliesTheFirstAndThirdIntoThePile
         ASSERT_NE(sized, nullptr);
         EXPECT_NEAR(sized->width * flown->xScale, thumb->width * drawn->xScale, 1.5) << title;
     }
+}
+
+// The menu hidden behind the picker lets its pictures go; going back, they are decoded again
+// while the pile flies, and the menu shows them as it comes.
+TEST(Picker, TheHiddenMenusPicturesGoAndAreDecodedAgainDuringTheFlightBack) {
+    PickerRig rig;
+    storePictures(rig.harness->documentsDir(), {"My Custom Puzzles01", "My Custom Puzzles02"});
+    PickSlideViewScene* picker = rig.openCategory("My Custom Puzzles");
+    ASSERT_NE(picker, nullptr);
+    auto* renderer = dynamic_cast<engine::SdlRenderer*>(rig.app->runtime.renderer());
+    ASSERT_NE(renderer, nullptr);
+    rig.harness->advance(300);
+    ASSERT_TRUE(rig.scenes().isLoaded(kPickPuzzleScene));
+    EXPECT_EQ(renderer->textureCountWith("Animals01"), 0);  // a built-in category's thumbnail
+    const int decoding = renderer->decodesAhead();
+    rig.press(picker->backButton());
+    EXPECT_GT(renderer->decodesAhead(), decoding);
+    EXPECT_EQ(rig.scenes().currentName(), kPickSlideViewScene);  // still flying
+    ASSERT_LT(rig.until([&] { return rig.scenes().currentName() == kPickPuzzleScene && !rig.scenes().busy(); }, 1000),
+              1000);
+    EXPECT_EQ(renderer->textureCountWith("Animals01"), 1);
 }
 
 TEST(Picker, TheLevelToggleRunsOverTheUnlockedLevelsAndWrapsToTheEasiest) {

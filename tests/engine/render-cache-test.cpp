@@ -430,6 +430,86 @@ TEST(RenderCache, LargePictureOfASceneLeftGoesWithTheFirstFrameWithoutIt) {
     }
 }
 
+// A large picture drawn at another size than its file's gets its copy at that size only when
+// drawn so a second time; an outline gets its band at once. While the image stays on screen
+// unchanged, its copy (or band) stays through frames that draw other parts, and its file's
+// texture goes; drawn again from the copy, or afresh at another size with the file decoded
+// again, it shows what a renderer of its own shows.
+TEST(RenderCache, ImageShownFromItsCopyLetsItsFilesTextureGo) {
+    TempDir dir;
+    const std::string frame = dir.file("frame.png"), ring = dir.file("ring.png");
+    // 1.1 MB of texture, a translucent half beside an opaque one
+    writePicture(frame, 600, 450, [](int x, int y) {
+        return (x < 300 ? 0xFF000000u : 0x80000000u) | Uint32(x % 256) << 16 | Uint32(y % 256) << 8 | 0x40u;
+    });
+    writePicture(ring, 200, 200, [](int x, int y) {
+        const float d = std::hypot(float(x) - 100, float(y) - 100);
+        return d > 70 && d < 80 ? 0xE0301810u : 0x00000000u;
+    });
+    const auto band = Mask::bandAround(blob(0), 2.5f, 4.5f, 100, 100);
+    for (bool outline : {false, true}) {
+        SCOPED_TRACE(outline ? "outline through its band" : "large scaled picture");
+        const std::string& file = outline ? ring : frame;
+        struct Scene {
+            std::unique_ptr<Renderer> r = offscreen(400, 300, 800, 600);
+            Display display{*r};
+            std::shared_ptr<Group> stage = display.newGroup();
+            std::shared_ptr<Image> img;
+            std::shared_ptr<Rect> dot;
+            SdlRenderer& sdl() { return static_cast<SdlRenderer&>(*r); }
+        };
+        auto build = [&](Scene& s) {
+            auto bg = s.display.newRect(400, 300, Color{40, 90, 160, 255});
+            bg->x = 200;
+            bg->y = 150;
+            s.stage->insert(bg);
+            s.img = outline ? s.display.newImageRect(file, 100, 100) : s.display.newImageRect(file, 360, 270);
+            s.img->x = outline ? 120 : 190;
+            s.img->y = 150;
+            if (outline) s.img->mask = band;
+            s.stage->insert(s.img);
+            s.dot = s.display.newRect(6, 6, Color{250, 250, 0, 255});
+            s.dot->x = 390;
+            s.dot->y = 10;
+            s.stage->insert(s.dot);
+        };
+        auto fresh = [&](const Scene& like) {
+            Scene s;
+            build(s);
+            s.img->xScale = like.img->xScale;
+            s.img->yScale = like.img->yScale;
+            s.dot->x = like.dot->x;
+            s.dot->y = like.dot->y;
+            s.r->draw(*s.stage);
+            return read(*s.r);
+        };
+        Scene s;
+        build(s);
+        s.r->draw(*s.stage);
+        EXPECT_EQ(s.sdl().pixelCacheCount(), outline ? 1 : 0) << "a picture drawn at a size once has no copy";
+        s.r->draw(*s.stage);
+        EXPECT_EQ(s.sdl().pixelCacheCount(), 1);
+        // frames that draw only the dot, far from the image
+        for (int k = 0; k < 40; ++k) {
+            s.dot->y = 10 + float(k % 2);
+            s.r->drawChanges(*s.stage);
+        }
+        EXPECT_EQ(s.sdl().pixelCacheCount(), 1) << "the copy stays while its image is on screen";
+        EXPECT_EQ(s.sdl().textureCountWith(file), 0) << "the copy holds the image's pixels";
+        // the dot over the image: its area drawn again from the copy
+        s.dot->x = outline ? 120 : 100;
+        s.dot->y = outline ? 80 : 150;
+        s.r->drawChanges(*s.stage);
+        EXPECT_EQ(differing(read(*s.r), fresh(s)), 0);
+        EXPECT_EQ(s.sdl().textureCountWith(file), 0);
+        // at another size the file is decoded again
+        s.img->xScale = s.img->yScale = 0.9f;
+        s.r->drawChanges(*s.stage);
+        s.r->drawChanges(*s.stage);
+        EXPECT_EQ(differing(read(*s.r), fresh(s)), 0);
+    }
+}
+
 namespace {
 
 // A scene of small pictures side by side; the last is hidden when `hideLast`.
@@ -455,9 +535,10 @@ private:
 
 }  // namespace
 
-// The small pictures of a hidden scene go too once a frame without it is drawn, unless a
-// picture still on the display shows them; asked to, the renderer decodes them ahead again
-// (what the hidden scene itself hides stays out) and the scene's next frame draws those.
+// The small pictures of a scene that stays hidden go too a moment later, unless a picture
+// on show shows them; asked to, the renderer decodes them ahead again (what the hidden scene
+// itself hides stays out) and the scene's next frame draws those. A scene unloaded on its way
+// out leaves its pictures to the cache.
 TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     TempDir dir;
     const std::string own = dir.file("own.png"), shared = dir.file("shared.png"), hidden = dir.file("hidden.png"),
@@ -474,7 +555,7 @@ TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     h.advance(100);
     EXPECT_EQ(r->textureCountWith(own), 1);
     scenes.gotoScene("picker");
-    h.advance(100);
+    h.advance(200);
     ASSERT_TRUE(scenes.isLoaded("menu"));
     EXPECT_EQ(r->textureCountWith(own), 0);
     EXPECT_EQ(r->textureCountWith(shared), 1);
@@ -487,4 +568,10 @@ TEST(RenderCache, PicturesOfAHiddenSceneGoAndAreDecodedAheadForItsReturn) {
     EXPECT_EQ(r->textureCountWith(own), 1);
     EXPECT_EQ(r->textureCountWith(hidden), 0);
     EXPECT_EQ(r->decodesAhead(), before);
+    // hidden and unloaded on its way out: what it showed stays for its next build
+    scenes.gotoScene("picker");
+    scenes.removeScene("menu");
+    h.advance(200);
+    EXPECT_FALSE(scenes.isLoaded("menu"));
+    EXPECT_EQ(r->textureCountWith(own), 1);
 }

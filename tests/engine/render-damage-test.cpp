@@ -472,6 +472,54 @@ TEST(RenderDamage, OpaquePicturesMovingLeaveOutWhatTheyCoverAndStayExact) {
     }
 }
 
+// Translucent pictures stretched every frame (not kept at their drawn size), one inside the
+// target and one across its edge, with a small box moving over their edges: the areas are
+// drawn straight into the frame where they can be, and every frame still shows what a whole
+// frame shows, wherever an area cuts a stretched picture.
+TEST(RenderDamage, StretchedPicturesCutByAreasStayExact) {
+    TempDir dir;
+    writePicture(dir.file("pic.png"), 37, 23, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x * 7) << 16 | std::uint32_t(y * 11) << 8 | std::uint32_t((x ^ y) * 5);
+    });
+    struct Scene {
+        std::unique_ptr<Renderer> renderer = offscreen(200, 120, 500, 300);
+        std::unique_ptr<Display> display;
+        Group root;
+        std::shared_ptr<Rect> box;
+    };
+    auto build = [&](Scene& s) {
+        s.display = std::make_unique<Display>(*s.renderer);
+        for (float x : {20.f, 150.f}) {
+            auto picture = s.display->newImageRect(dir.file("pic.png"), 80, 50.3f);
+            picture->setReferencePoint(ReferencePoint::TopLeft);
+            picture->x = x + 0.3f;
+            picture->y = 30.2f;
+            picture->alpha = 0.8f;
+            s.root.insert(picture);
+        }
+        s.box = s.display->newRect(6, 40, Color{200, 30, 60, 255});
+        s.box->x = 14;
+        s.box->y = 55;
+        s.root.insert(s.box);
+    };
+    Scene scene;
+    ASSERT_TRUE(scene.renderer);
+    build(scene);
+    scene.renderer->draw(scene.root);
+    auto& sdl = static_cast<SdlRenderer&>(*scene.renderer);
+    // over the first picture's left edge, its right edge, then the second's left edge
+    for (int k = 0; k < 50; ++k) {
+        scene.box->x += 3.3f;
+        scene.renderer->drawChanges(scene.root);
+        EXPECT_LT(area(sdl.damageLastFrame()) * 20, 500LL * 300) << "frame " << k;
+        Scene whole;
+        build(whole);
+        whole.box->x = scene.box->x;
+        whole.renderer->draw(whole.root);
+        EXPECT_EQ(differing(read(*scene.renderer), read(*whole.renderer)), 0) << "frame " << k;
+    }
+}
+
 // Without a graphics processor a window is drawn by the software renderer into its own
 // pixels, which keep the last frame: the changed areas alone are drawn and sent.
 TEST(RenderDamage, SoftwareWindowKeepsItsFrameBetweenPartialFrames) {
