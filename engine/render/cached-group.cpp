@@ -177,12 +177,8 @@ void SdlRenderer::texturesOf(const DisplayObject& o) {
 
 void SdlRenderer::trimGroupCaches() {
     for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
-        if (it->second.owner.expired() || it->second.lastUsed + 2 < frameNumber_) {
-            letGo_ += std::size_t(it->second.width) * std::size_t(it->second.height) * 4;
-            it = groupCaches_.erase(it);
-        } else {
-            ++it;
-        }
+        if (it->second.owner.expired() || it->second.lastUsed + 2 < frameNumber_) it = groupCaches_.erase(it);
+        else ++it;
     }
 }
 

@@ -572,37 +572,15 @@ void SdlRenderer::keepShownCopies() {
 }
 
 void SdlRenderer::trimBandCaches() {
-    for (auto it = bandCaches_.begin(); it != bandCaches_.end();) {
-        if (frameNumber_ - it->second.lastUsed > kKeepFrames) {
-            int w = 0, h = 0;
-            if (it->second.texture) SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-            letGo_ += std::size_t(w) * std::size_t(h) * 4;
-            it = bandCaches_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto it = bandCaches_.begin(); it != bandCaches_.end();)
+        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? bandCaches_.erase(it) : std::next(it);
     // large: only while on screen at that size (each frame collects the copies of the
     // images it shows; the areas drawn may leave them out)
-    for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();) {
-        if (frameNumber_ - it->second.lastUsed > 2) {
-            letGo_ += std::size_t(std::get<1>(it->first)) * std::size_t(std::get<2>(it->first)) * 4;
-            it = scaledCaches_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();)
+        it = frameNumber_ - it->second.lastUsed > 2 ? scaledCaches_.erase(it) : std::next(it);
     // only while it moves, frame after frame
-    for (auto it = movedCopies_.begin(); it != movedCopies_.end();) {
-        if (frameNumber_ - it->second.lastUsed > 2) {
-            int w = 0, h = 0;
-            if (it->second.texture) SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-            letGo_ += std::size_t(w) * std::size_t(h) * 4;
-            it = movedCopies_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto it = movedCopies_.begin(); it != movedCopies_.end();)
+        it = frameNumber_ - it->second.lastUsed > 2 ? movedCopies_.erase(it) : std::next(it);
 }
 
 }  // namespace engine

@@ -252,7 +252,12 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
         SDL_Rect from{}, to{};
         if (hiding() && texture && software_ && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
             oneToOneCopy(mesh, tw, th, from, to)) {
-            // a copy: only the parts no opaque picture drawn later covers
+            // a copy: only the parts no opaque picture drawn later covers. Its vertices are
+            // white and opaque, so the texture is copied unmodulated: SDL's software renderer
+            // draws a rectangle of one tint as a copy and leaves that tint on the texture (a
+            // shadow drawn from the same block of text as the words over it).
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
             for (const SDL_Rect& part : visibleParts(insideClip(to))) {
                 const SDL_Rect texels{from.x + part.x - to.x, from.y + part.y - to.y, part.w, part.h};
                 SDL_RenderCopy(renderer_, texture, &texels, &part);

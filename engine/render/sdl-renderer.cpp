@@ -8,9 +8,6 @@
 #include <png.h>
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cmath>
 #include <cstddef>
 #include <csetjmp>
@@ -260,9 +257,6 @@ void addSized(Fingerprint& f, const SizedObject& o) {
     for (float v : {o.width, o.height, o.anchorX, o.anchorY, o.maskX, o.maskY, o.maskScaleX, o.maskScaleY}) f.add(v);
     f.add(o.mask.get());
 }
-
-// Bytes of caches let go of in one frame from which their free pages are handed back.
-constexpr std::size_t kReturnPagesBytes = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -623,29 +617,15 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;
     present();
-    letGo_ = (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     if (textures_) {
         textures_->trim(frameNumber_, std::exchange(leftScenes_, false));
         if (std::exchange(offDisplay_, false)) releaseHidden(root);
     }
     if (texts_) texts_->trim(frameNumber_);
-    letGo_ -= (textures_ ? textures_->bytes() : 0) + (texts_ ? texts_->bytes() : 0);
     trimGroupCaches();
     keepShownCopies();
     trimBandCaches();
     trimObjectEntries();
-    returnFreedPages();
-}
-
-void SdlRenderer::returnFreedPages() {
-    // Pixels let go of in the middle of the heap stay with the process, in pages the C
-    // library keeps for later blocks: the next large block (a stretched picture's scratch,
-    // a copy) is often put at the heap's end instead, on top of them. Once a frame has let
-    // go of a megabyte or more, those pages go back to the system.
-#ifdef __GLIBC__
-    if (letGo_ >= kReturnPagesBytes) malloc_trim(0);
-#endif
-    letGo_ = 0;
 }
 
 void SdlRenderer::draw(const DisplayObject& root) { frame(root, true); }

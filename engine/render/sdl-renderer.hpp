@@ -326,8 +326,6 @@ private:
         long long lastUsed = 0;
     };
     bool drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture);
-    // Hands the heap's free pages back to the system once a frame's trims let go of much.
-    void returnFreedPages();
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
     struct Occluder {
@@ -374,7 +372,6 @@ private:
     std::map<const DisplayObject*, GroupCache> groupCaches_;
     std::map<BandKey, BandCache> bandCaches_;
     std::uint64_t bandsMade_ = 0;
-    std::size_t letGo_ = 0;            // bytes of caches the frame's trims let go of
     std::vector<std::pair<const void*, std::uint64_t>> shownBands_;  // keepShownCopies' list
     BandKey bandKey_;  // the one looked up, kept so its path's storage is reused
     SDL_Texture* bandBox_ = nullptr;   // where bands are drawn whole before their ink is kept

@@ -472,6 +472,72 @@ TEST(RenderDamage, OpaquePicturesMovingLeaveOutWhatTheyCoverAndStayExact) {
     }
 }
 
+// A word with a translucent dark shadow of the same words under it (a card's caption): both
+// are drawn from one block of text, the shadow tinted. Moving in an area where an opaque
+// picture is still to come, the white words are copied one to one and stay white.
+TEST(RenderDamage, WhiteWordsOverTheirTintedShadowStayWhiteWhereAreasLeaveThingsOut) {
+    TempDir dir;
+    writePicture(dir.file("opaque.jpg"), 100, 60, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x * 2) << 16 | std::uint32_t(y * 3) << 8 | 0x30u;
+    });
+    writePicture(dir.file("back.jpg"), 500, 300, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x % 200) << 16 | std::uint32_t(y % 150) << 8 | 0x50u;
+    });
+    struct Scene {
+        std::unique_ptr<Renderer> renderer = offscreen(200, 120, 500, 300);
+        std::unique_ptr<Display> display;
+        Group root;
+        GroupPtr row;
+    };
+    auto build = [&](Scene& s, float rowX) {
+        s.display = std::make_unique<Display>(*s.renderer);
+        auto back = s.display->newImageRect(dir.file("back.jpg"), 200, 120);
+        back->setReferencePoint(ReferencePoint::TopLeft);
+        s.root.insert(back);
+        auto view = s.display->newGroup();
+        view->clip = Bounds{10, 10, 190, 110};
+        s.row = s.display->newGroup();
+        s.row->x = rowX;
+        TextStyle st;
+        st.size = 10;
+        st.bold = true;
+        st.color = Color{0, 0, 0, 100};
+        auto shadow = s.display->newText("Album", st);
+        st.color = Color{255, 255, 255, 255};
+        auto words = s.display->newText("Album", st);
+        for (auto* t : {&shadow, &words}) {
+            (*t)->setReferencePoint(ReferencePoint::TopLeft);
+            (*t)->y = 20;  // whole pixels at 2.5 pixels a unit
+        }
+        shadow->x = 40.4f;
+        shadow->y = 20.4f;
+        words->x = 40;
+        s.row->insert(shadow);
+        s.row->insert(words);
+        // an opaque picture drawn after the words and meeting them: one area holds both
+        auto picture = s.display->newImageRect(dir.file("opaque.jpg"), 40, 24);
+        picture->setReferencePoint(ReferencePoint::TopLeft);
+        picture->x = 36;
+        picture->y = 28;
+        s.row->insert(picture);
+        view->insert(s.row);
+        s.root.insert(view);
+    };
+    Scene moving;
+    ASSERT_TRUE(moving.renderer);
+    build(moving, 0);
+    moving.renderer->draw(moving.root);
+    for (int k = 1; k <= 4; ++k) {
+        moving.row->x = -2.0f * float(k);  // five whole pixels a frame
+        moving.renderer->drawChanges(moving.root);
+        ASSERT_FALSE(static_cast<SdlRenderer&>(*moving.renderer).damageLastFrame().empty());
+        Scene whole;
+        build(whole, moving.row->x);
+        whole.renderer->draw(whole.root);
+        EXPECT_EQ(differing(read(*moving.renderer), read(*whole.renderer)), 0) << "frame " << k;
+    }
+}
+
 // Translucent pictures stretched every frame (not kept at their drawn size), one inside the
 // target and one across its edge, with a small box moving over their edges: the areas are
 // drawn straight into the frame where they can be, and every frame still shows what a whole
