@@ -30,6 +30,11 @@ void DamageTracker::add(const void* id, std::uint64_t fingerprint, const PixelRe
     next_.push_back({id, fingerprint, pixels});
 }
 
+void DamageTracker::addFromLast(std::size_t first, std::size_t count) {
+    if (first > last_.size() || count > last_.size() - first) return;
+    next_.insert(next_.end(), last_.begin() + std::ptrdiff_t(first), last_.begin() + std::ptrdiff_t(first + count));
+}
+
 namespace {
 
 // Positions (into `seq`) of one longest strictly increasing subsequence, into `out`

@@ -29,6 +29,13 @@ public:
     // The next frame's records start; call `add` in draw order, then `finish`.
     void begin();
     void add(const void* id, std::uint64_t fingerprint, const PixelRect& pixels);
+    // The records added since `begin`.
+    std::size_t added() const { return next_.size(); }
+    // Adds again `count` of the last frame's records from its `first`: a part of the frame
+    // known to be as it was.
+    void addFromLast(std::size_t first, std::size_t count);
+    // The last frame's records (those `finish` took).
+    std::size_t lastCount() const { return last_.size(); }
     // The areas to draw again, within `target`, merged into at most `maxRects` rectangles;
     // the whole target when nothing is known of the last frame. The new records become the
     // last frame's.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/render/sdl-renderer.hpp"
+#include "engine/render/software-triangles.hpp"
 
 namespace engine {
 
@@ -471,6 +472,87 @@ bool SdlRenderer::drawScaledCached(ObjectEntry& e, const Image& img, SDL_Texture
     return true;
 }
 
+SdlRenderer::MovedCopy::~MovedCopy() {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+bool SdlRenderer::drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture) {
+    // only a picture kept so or moving by whole pixels is looked at further
+    if (!rasterise_ || mesh.vertices.empty() || mesh.indices.empty()) return false;
+    auto it = movedCopies_.empty() ? movedCopies_.end() : movedCopies_.find(&obj);
+    if (it == movedCopies_.end() && !e.movedWhole) return false;
+    float x0 = mesh.vertices[0].position.x, y0 = mesh.vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const SDL_Vertex& v : mesh.vertices) {
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    // whole pixels, and far from where an int would not hold them
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || x1 != std::floor(x1) || y1 != std::floor(y1) ||
+        std::fabs(x0) > 1e6f || std::fabs(y0) > 1e6f || x1 - x0 > 4096 || y1 - y0 > 4096 || x1 <= x0 || y1 <= y0)
+        return false;
+    const int left = int(x0), top = int(y0), w = int(x1 - x0), h = int(y1 - y0);
+    auto sameFromCorner = [&](const Mesh& kept) {
+        if (kept.vertices.size() != mesh.vertices.size() || kept.indices != mesh.indices) return false;
+        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const SDL_Vertex& a = kept.vertices[i];
+            const SDL_Vertex& b = mesh.vertices[i];
+            if (a.position.x != b.position.x - x0 || a.position.y != b.position.y - y0 ||
+                a.tex_coord.x != b.tex_coord.x || a.tex_coord.y != b.tex_coord.y ||
+                std::memcmp(&a.color, &b.color, sizeof(a.color)) != 0)
+                return false;
+        }
+        return true;
+    };
+    const bool kept = it != movedCopies_.end() && it->second.texture && it->second.source == texture &&
+                      sameFromCorner(it->second.mesh);
+    if (!kept) {
+        if (!e.movedWhole) return false;  // only what moves by whole pixels is worth a texture
+        if (it != movedCopies_.end()) movedCopies_.erase(it);
+        int tw = 0, th = 0;
+        // a mesh the rasteriser is given in pieces is drawn as it is
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 ||
+            cutForSoftwareRaster(mesh, tw, th, target_, cut_))
+            return false;
+        MovedCopy& copy = movedCopies_[&obj];
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
+        copy.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!copy.texture) {
+            movedCopies_.erase(&obj);
+            return false;
+        }
+        copy.source = texture;
+        copy.mesh = mesh;
+        for (SDL_Vertex& v : copy.mesh.vertices) {
+            v.position.x -= x0;
+            v.position.y -= y0;
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, copy.texture);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        // the triangles as they are drawn onto the target: their texels replace what lay there
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, texture, copy.mesh.vertices.data(), int(copy.mesh.vertices.size()),
+                           copy.mesh.indices.data(), int(copy.mesh.indices.size()));
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+        pixels_ += (long long)w * h;
+        restoreTarget(previous);
+        it = movedCopies_.find(&obj);
+    }
+    MovedCopy& copy = it->second;
+    copy.lastUsed = frameNumber_;
+    triangles_ += mesh.triangles();
+    // cut as the triangles would be: to the area drawn and the groups' cut
+    clipNext(nullptr, nullptr);
+    const SDL_Rect from{0, 0, w, h}, to{left, top, w, h};
+    // a triangle's texels where it lies, clear between: blending puts the one and leaves the other
+    copyPixels(copy.texture, &from, &to);
+    return true;
+}
+
 void SdlRenderer::keepShownCopies() {
     shownBands_.clear();
     for (auto& [obj, e] : objects_) {
@@ -496,6 +578,9 @@ void SdlRenderer::trimBandCaches() {
     // images it shows; the areas drawn may leave them out)
     for (auto it = scaledCaches_.begin(); it != scaledCaches_.end();)
         it = frameNumber_ - it->second.lastUsed > 2 ? scaledCaches_.erase(it) : std::next(it);
+    // only while it moves, frame after frame
+    for (auto it = movedCopies_.begin(); it != movedCopies_.end();)
+        it = frameNumber_ - it->second.lastUsed > 2 ? movedCopies_.erase(it) : std::next(it);
 }
 
 }  // namespace engine

@@ -427,8 +427,11 @@ void SdlRenderer::drawImage(const Image& img, const Affine& t, float alpha) {
     if (img.mask) {
         // an outline image is drawn through its band only: the rest of its square is clear
         const bool texels = img.mask->band || software_;
-        submit(maskedMesh(e, img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{}), tex->texture,
-               blend);
+        const Mesh& mesh = maskedMesh(e, img, t, white, texels ? TexelSize{tex->width, tex->height} : TexelSize{});
+        if (software_ && rasterise_ && !blend && (e.movedWhole || !movedCopies_.empty()) && !img.mask->band &&
+            groupRenders_ == 0 && drawMovedCopy(img, e, mesh, tex->texture))
+            return;
+        submit(mesh, tex->texture, blend);
         return;
     }
     // Into a cached group's texture a picture is stretched as it is drawn: the group's texture

@@ -3,12 +3,14 @@
 #include "engine/render/sdl-renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <set>
 #include <utility>
 
 #include "engine/render/fonts.hpp"
+#include "engine/render/frame-stamps.hpp"
 #include "engine/render/pixel-cache.hpp"
 #include "engine/render/texture-cache.hpp"
 
@@ -26,6 +28,24 @@ Vec2 maskCentre(const SizedObject& o) {
 template <std::size_t N>
 bool sameBits(const float (&a)[N], const float (&b)[N]) {
     return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+// A fingerprint of a mesh seen from its first vertex: its triangles, texels and colours and
+// where each vertex lies from the first. Two meshes with the same are, but for a rare
+// collision, one moved to the other.
+std::uint64_t shapeOf(const Mesh& m) {
+    Fingerprint f;
+    if (m.vertices.empty()) return f.h;
+    const SDL_FPoint o = m.vertices[0].position;
+    for (const SDL_Vertex& v : m.vertices) {
+        f.add(v.position.x - o.x);
+        f.add(v.position.y - o.y);
+        f.add(v.tex_coord);
+        f.add(v.color);
+    }
+    f.add(m.indices.size());
+    for (int i : m.indices) f.add(i);
+    return f.h;
 }
 
 // Calls `visit(path, eighths, hidden)` for every picture of a subtree; `hidden`: it or a
@@ -138,8 +158,15 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     keepMaskFresh(e, o);
     const float toPixels[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
     if (e.built && sameBits(e.toPixels, toPixels) && std::memcmp(&e.color, &color, sizeof(color)) == 0 &&
-        e.texels.width == texels.width && e.texels.height == texels.height)
+        e.texels.width == texels.width && e.texels.height == texels.height) {
+        e.movedWhole = false;  // it lies still
         return e.mesh;
+    }
+    // where its first vertex lay and its shape, to tell whether the new mesh may be the old
+    // one moved by whole pixels (drawMovedCopy checks every vertex before it copies)
+    const bool had = e.built && !e.mesh.vertices.empty();
+    const SDL_FPoint first = had ? e.mesh.vertices[0].position : SDL_FPoint{};
+    const std::uint64_t shape = e.shape;
     e.mesh.clear();
     const Mask& mask = *o.mask;
     const Bounds rect = o.SizedObject::localBounds();
@@ -148,6 +175,12 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
     else
         appendMasked(e.mesh, t, rect, mask, maskCentre(o), o.maskScaleX, o.maskScaleY, color, &snapped_, frameNumber_,
                      texels);
+    e.shape = shapeOf(e.mesh);
+    e.movedWhole = false;
+    if (had && e.shape == shape) {
+        const float dx = e.mesh.vertices[0].position.x - first.x, dy = e.mesh.vertices[0].position.y - first.y;
+        e.movedWhole = (dx != 0 || dy != 0) && dx == std::floor(dx) && dy == std::floor(dy);
+    }
     e.built = true;
     std::memcpy(e.toPixels, toPixels, sizeof(toPixels));
     e.color = color;
@@ -158,8 +191,7 @@ const Mesh& SdlRenderer::maskedMesh(ObjectEntry& e, const SizedObject& o, const 
 void SdlRenderer::trimObjectEntries() {
     // objects not drawn for a while (gone, or off the target) give their vertices back
     constexpr long long kKeepFrames = 60;
-    for (auto it = objects_.begin(); it != objects_.end();)
-        it = frameNumber_ - it->second.lastUsed > kKeepFrames ? objects_.erase(it) : std::next(it);
+    eraseUnused(objects_, frameNumber_, kKeepFrames, objectsOldest_, [](const ObjectEntry& e) { return e.lastUsed; });
     snapped_.trim(frameNumber_);
 }
 

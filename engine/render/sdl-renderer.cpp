@@ -69,6 +69,7 @@ SdlRenderer::~SdlRenderer() {
     bandCaches_.clear();
     if (bandBox_) SDL_DestroyTexture(bandBox_);
     scaledCaches_.clear();
+    movedCopies_.clear();
     texts_.reset();
     textures_.reset();
     dropScratch();
@@ -84,6 +85,7 @@ void SdlRenderer::makeCaches() {
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!fonts_) fonts_ = std::make_shared<FontService>();
     fonts_->setScale(view_.scale);
+    forgetKept();  // what it kept points into the caches
     texts_.reset();
     textures_.reset();
     objects_.clear();  // their textures were the old cache's
@@ -92,7 +94,9 @@ void SdlRenderer::makeCaches() {
 }
 
 bool SdlRenderer::makeOffscreenTarget(int w, int h) {
+    forgetKept();
     groupCaches_.clear();
+    movedCopies_.clear();
     bandCaches_.clear();
     if (bandBox_) SDL_DestroyTexture(bandBox_);
     bandBox_ = nullptr;
@@ -258,10 +262,14 @@ void addSized(Fingerprint& f, const SizedObject& o) {
 
 PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
                                DamageTracker& into) {
-    if (!obj.isVisible) return {};
     const float alpha = parentAlpha * std::clamp(obj.alpha, 0.0f, 1.0f);
-    if (alpha <= 0) return {};
+    if (!obj.isVisible || alpha <= 0) {
+        if (keeping_ && obj.kind() == Kind::Group) passValues(static_cast<const Group&>(obj));
+        return {};
+    }
     const Affine t = parentToPixels * obj.localTransform();
+    if (obj.kind() == Kind::Group && !static_cast<const Group&>(obj).keepsPicture())
+        return collectGroup(static_cast<const Group&>(obj), t, alpha, into);
     const PixelRect whole{0, 0, view_.pixelWidth, view_.pixelHeight};
     Fingerprint f;
     f.add(int(obj.kind()));
@@ -275,35 +283,21 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
         case Kind::Group: {
             if (static_cast<const Group&>(obj).keepsPicture()) {
                 // drawn as one picture; its texture is kept while the group stays on screen
+                // its subtree is its own record's: passed over with the values
+                if (keeping_) passValues(static_cast<const Group&>(obj));
                 const Bounds px = (t * obj.contentTransform().inverse()).mapBounds(obj.contentBounds());
                 PixelRect r = intersect(pixelRectAround(px, margin), whole);
                 if (collectClip_) r = intersect(r, *collectClip_);
                 if (r.empty()) return {};
                 auto it = groupCaches_.find(&obj);
                 if (it != groupCaches_.end()) it->second.lastUsed = frameNumber_;
+                touched(Touch::CachedGroup, &obj);
                 f.add(subtreeSignature(obj));
                 into.add(&obj, f.h, r);
-                if (keepReach_) reach_.set(&obj, r);
+                if (keepReach_ || keeping_) reachOf(static_cast<const Group&>(obj), r);
                 return r;
             }
-            const auto& g = static_cast<const Group&>(obj);
-            if (cuts(g, t)) {
-                PixelRect cut = intersect(clipPixels(g, t), whole);
-                if (collectClip_) cut = intersect(cut, *collectClip_);
-                if (cut.empty()) return {};
-                const std::optional<PixelRect> outer = std::exchange(collectClip_, cut);
-                PixelRect reach;
-                for (const auto& c : g.children())
-                    if (c) reach = unite(reach, collect(*c, t, alpha, into));
-                collectClip_ = outer;
-                if (keepReach_) reach_.set(&obj, reach);
-                return reach;
-            }
-            PixelRect reach;
-            for (const auto& c : g.children())
-                if (c) reach = unite(reach, collect(*c, t, alpha, into));
-            if (keepReach_) reach_.set(&obj, reach);
-            return reach;
+            return {};  // collectGroup's
         }
         case Kind::Rect:
         case Kind::RoundedRect:
@@ -322,6 +316,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             const auto& img = static_cast<const Image&>(obj);
             addSized(f, img);
             ObjectEntry& e = objectEntry(img);
+            touched(Touch::Object, &e);
             image = &e;
             if (img.mask && img.mask->band && textures_) {
                 // An outline is shown through bands kept at the scales it is drawn at: its
@@ -343,6 +338,8 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             } else {
                 // the texture in use (or none: the placeholder); also keeps it fresh in the cache
                 const TextureCache::Entry* tex = texture(e, img);
+                if (tex) touched(Touch::Texture, tex);
+                else ++missingPictures_;
                 // the path's hash, as the lookup just left it
                 f.add(textures_ ? e.texture.pathHash
                                 : std::hash<std::string>{}(img.path.empty() ? img.requestedPath : img.path));
@@ -367,6 +364,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
             if (texts_ && !probe.empty()) {
                 const TextCache::Entry* e = texts_->get(text.text(), st, view_.scale, frameNumber_);
                 if (e) {
+                    touched(Touch::Text, e);
                     const Vec2 o = text.origin();
                     local.addBounds(Bounds{o.x, o.y, o.x + float(e->width) / view_.scale,
                                            o.y + float(e->height) / view_.scale});
@@ -374,6 +372,7 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
                 // a text that shows another string now (a clock's next second) lets go of
                 // the block of the one before, unless another text shows it too
                 ObjectEntry& kept = objectEntry(text);
+                touched(Touch::Object, &kept);
                 if (kept.textBlock != e) {
                     if (kept.textBlock) texts_->replaced(static_cast<const TextCache::Entry*>(kept.textBlock));
                     kept.textBlock = e;
@@ -398,9 +397,45 @@ PixelRect SdlRenderer::collect(const DisplayObject& obj, const Affine& parentToP
     PixelRect r = intersect(pixelRectAround(t.mapBounds(local), margin), whole);
     if (collectClip_) r = intersect(r, *collectClip_);
     if (r.empty()) return {};
-    if (image) image->shownAt = frameNumber_;
+    if (image) {
+        image->shownAt = frameNumber_;
+        touched(Touch::Shown, image);
+    }
     into.add(&obj, f.h, r);
     return r;
+}
+
+PixelRect SdlRenderer::collectGroup(const Group& g, const Affine& t, float alpha, DamageTracker& into) {
+    PixelRect reach;
+    const std::size_t at = valuesAt_;
+    if (keeping_ && takeOver(g, t, alpha, into, reach)) return reach;
+    if (keeping_) ++valuesAt_;  // its children's values follow
+    const std::size_t records = into.added(), touches = touches_.size(), reaches = reaches_.size();
+    const CacheCounts changes = keeping_ ? cacheChanges() : CacheCounts{};
+    const std::optional<PixelRect> outer = collectClip_;
+    bool reached = true;
+    if (cuts(g, t)) {
+        const PixelRect whole{0, 0, view_.pixelWidth, view_.pixelHeight};
+        PixelRect cut = intersect(clipPixels(g, t), whole);
+        if (collectClip_) cut = intersect(cut, *collectClip_);
+        if (cut.empty()) {
+            reached = false;  // nothing of it shows: no reach either
+        } else {
+            collectClip_ = cut;
+            for (const auto& c : g.children())
+                if (c) reach = unite(reach, collect(*c, t, alpha, into));
+            collectClip_ = outer;
+        }
+    } else {
+        for (const auto& c : g.children())
+            if (c) reach = unite(reach, collect(*c, t, alpha, into));
+    }
+    if (reached && (keepReach_ || keeping_)) reachOf(g, reach);
+    if (keeping_) {
+        valuesAt_ = values_[at].end;
+        keepSubtree(g, at, t, alpha, outer, records, touches, reaches, changes, reach, into);
+    }
+    return reach;
 }
 
 void SdlRenderer::present() {
@@ -474,7 +509,9 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     reach_.begin();
     // only a frame drawn area by area asks where its groups reach
     keepReach_ = !whole && damage_.knowsLastFrame() && !(window_ && !frame_ && !software_);
+    beginKeeping(root, damage_);
     collect(root, base, 1, damage_);
+    endKeeping();
     keepReach_ = false;
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on

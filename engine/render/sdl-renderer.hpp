@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/damage-region.hpp"
+#include "engine/render/fingerprint.hpp"
 #include "engine/render/mesh-builder.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture-cache.hpp"
@@ -68,9 +69,13 @@ public:
     // The pixels the last frame's drawing wrote, overdraw included: every fill, copy and
     // batch of triangles counts the part of its bounding box inside the clip and the target.
     long long pixelsLastFrame() const { return pixelsLastFrame_; }
+    // The group subtrees the last frame's collect took over from the frame before, unchanged.
+    int subtreesTakenOverLastFrame() const { return takenOverLastFrame_; }
     // Image textures alive of files whose path holds `part`, and the textures kept at the
     // pixel scale (cached groups, outline bands, stretched images), for measurement.
     int textureCountWith(const std::string& part) const;
+    // Pictures kept as drawn while they move by whole pixels.
+    int movedCopyCount() const { return int(movedCopies_.size()); }
     // Files being decoded ahead of their first draw, or decoded and not drawn yet.
     int decodesAhead() const { return textures_ ? textures_->decodingCount() : 0; }
     int pixelCacheCount() const { return int(groupCaches_.size() + bandCaches_.size() + scaledCaches_.size()); }
@@ -90,6 +95,62 @@ private:
     // Records every object that will be drawn, with what decides its pixels, and sets the
     // reach of each group (reach_); returns the object's reach.
     PixelRect collect(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha, DamageTracker& into);
+    PixelRect collectGroup(const Group& g, const Affine& t, float alpha, DamageTracker& into);
+
+    // What a frame's collect keeps of each group's subtree (kept-subtrees.cpp). While the
+    // values of everything in a subtree stay the same, and so do the group's placement on the
+    // target, its alpha and its cut, the next frame takes over the subtree's records, the
+    // reach of the groups in it and the cache entries it looked up (marking them in use, as
+    // the look-ups did) instead of working them out again.
+    struct Touch {
+        enum Kind : std::uint8_t { Texture, Text, Object, Shown, CachedGroup } kind;
+        const void* what;
+    };
+    // What tells that a cache entry found before may be gone, or a look-up would now find
+    // another: the texture cache's changes, the text cache's clears, and the pictures found
+    // missing (a missing file is looked for again, and may have come).
+    struct CacheCounts {
+        std::uint64_t textures = 0, texts = 0, missing = 0;
+        bool operator==(const CacheCounts&) const = default;
+    };
+    struct KeptSubtree {
+        std::uint64_t values = 0;
+        float toPixels[6] = {};
+        float alpha = 0;
+        std::optional<PixelRect> clip;
+        long long collected = 0;  // the frame (of collects that keep subtrees) it holds
+        CacheCounts changes;
+        std::size_t records = 0, recordCount = 0;
+        std::size_t touches = 0, touchCount = 0;
+        std::size_t reaches = 0, reachCount = 0;
+        PixelRect reach;
+    };
+    struct GroupValues {
+        const Group* group;
+        std::uint64_t values;
+        std::size_t end;  // the index after the last group of its subtree
+    };
+    // The values of every group's subtree, in the order collect meets them.
+    void valuesOf(const DisplayObject& root);
+    void valuesOf(const DisplayObject& obj, std::uint64_t (&into)[2]);
+    // Takes over the group's subtree from the last frame when nothing in it changed; false
+    // when it has to be collected.
+    bool takeOver(const Group& g, const Affine& t, float alpha, DamageTracker& into, PixelRect& reach);
+    // Keeps what collecting the group (its values at `at`) just gave, from the records, touches
+    // and reaches it began at; `changes` holds the caches' counts from when it began.
+    void keepSubtree(const Group& g, std::size_t at, const Affine& t, float alpha, const std::optional<PixelRect>& clip,
+                     std::size_t records, std::size_t touches, std::size_t reaches,
+                     const CacheCounts& changes, const PixelRect& reach, DamageTracker& into);
+    CacheCounts cacheChanges() const;
+    // Passes over a group collect does not go into; false when the values are not of this tree.
+    bool passValues(const Group& g);
+    void touched(Touch::Kind kind, const void* what) {
+        if (keeping_) touches_.push_back(Touch{kind, what});
+    }
+    void reachOf(const Group& g, const PixelRect& reach);
+    void beginKeeping(const DisplayObject& root, DamageTracker& into);
+    void endKeeping();
+    void forgetKept();
     void frame(const DisplayObject& root, bool whole);
     // Whether the software renderer draws damaged areas straight into the frame's pixels.
     bool drawsStraight() const;
@@ -149,6 +210,10 @@ private:
         SDL_Color color{};
         TexelSize texels;
         Mesh mesh;
+        // the mesh last built is, but for a rare collision, the one before moved by whole
+        // pixels (see drawMovedCopy); the shape that tells
+        bool movedWhole = false;
+        std::uint64_t shape = 0;
         long long lastUsed = 0;
         long long shownAt = 0;  // the last frame that collected the image with pixels on the target
         const void* textBlock = nullptr;  // a text's block (TextCache::Entry) as last collected
@@ -244,6 +309,23 @@ private:
     // age out.
     void keepShownCopies();
     void trimBandCaches();
+    // A picture drawn through its mask, opaque and without blending, that moves by whole
+    // pixels from frame to frame (a piece being dragged; pixel-cache.cpp): its triangles are
+    // drawn once into a texture, exactly as onto the target, and each frame copies it to
+    // where they lie now. The software rasteriser takes whole pixels and texels from every
+    // vertex, so a mesh moved by whole pixels covers the same pixels moved so, each with the
+    // same texel. False when the mesh has to be drawn as triangles.
+    struct MovedCopy {
+        MovedCopy() = default;
+        MovedCopy(const MovedCopy&) = delete;
+        MovedCopy& operator=(const MovedCopy&) = delete;
+        ~MovedCopy();
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* source = nullptr;  // the picture the triangles show
+        Mesh mesh;                      // the triangles drawn, from the texture's corner
+        long long lastUsed = 0;
+    };
+    bool drawMovedCopy(const DisplayObject& obj, ObjectEntry& e, const Mesh& mesh, SDL_Texture* texture);
     // Opaque pictures drawn over a damaged area (sdl-renderer-hidden.cpp): what lies under
     // them is replaced when they are drawn, so it is left out before.
     struct Occluder {
@@ -296,12 +378,25 @@ private:
     int bandBoxWidth_ = 0, bandBoxHeight_ = 0;
     std::vector<std::uint32_t> bandPixels_, bandPacked_;  // a band's box read back, and its tiles packed
     std::map<std::tuple<std::string, int, int>, ScaledCache> scaledCaches_;
+    std::unordered_map<const DisplayObject*, MovedCopy> movedCopies_;
     Bounds target_;                    // pixels of the current target, for culling
     const Image* cover_ = nullptr;     // while set, what lies wholly under it is not drawn
     PixelRect coverArea_;
     // The pixels the groups being drawn (collected) cut their children to; none outside them.
     std::optional<PixelRect> groupClip_, collectClip_;
     DamageTracker damage_, scratchDamage_;
+    bool keeping_ = false;             // this collect keeps subtrees (and may take them over)
+    long long keptFrames_ = 0;         // collects that kept subtrees
+    std::unordered_map<const DisplayObject*, KeptSubtree> kept_;
+    std::vector<GroupValues> values_;
+    std::size_t valuesAt_ = 0;
+    std::vector<Touch> touches_, lastTouches_;
+    std::vector<std::pair<const void*, PixelRect>> reaches_, lastReaches_;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    float keptScale_ = 0;
+    std::uint64_t missingPictures_ = 0;  // pictures collect found no texture for
+    int takenOver_ = 0, takenOverLastFrame_ = 0;
+    long long objectsOldest_ = 0;  // see eraseUnused
     PixelReach reach_;                 // where each group collected this frame may draw
     bool keepReach_ = false;           // collect records it (a frame that may be drawn by areas)
     std::vector<PixelRect> damageLastFrame_;

@@ -30,6 +30,7 @@ void TextCache::clear() {
     entries_.clear();
     replaced_.clear();
     bytes_ = 0;
+    ++clears_;
 }
 
 void TextCache::drop(Entries::iterator it) {
@@ -82,10 +83,15 @@ void TextCache::trim(long long frame) {
         if (it != entries_.end() && it->second.lastUsed < frame) drop(it);
     }
     replaced_.clear();
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (frame - it->second.lastUsed > keepFrames_) drop(it);
-        it = next;
+    if (frame - oldest_ > keepFrames_) {  // else none can be that old (see eraseUnused)
+        long long earliest = frame;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            auto next = std::next(it);
+            if (frame - it->second.lastUsed > keepFrames_) drop(it);
+            else earliest = std::min(earliest, it->second.lastUsed);
+            it = next;
+        }
+        oldest_ = earliest;
     }
     while (bytes_ > budget_) {
         auto oldest = entries_.end();

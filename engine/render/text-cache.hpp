@@ -3,6 +3,7 @@
 // The colour is not part of the key: blocks are white and tinted when drawn. Entries not
 // drawn for a while are dropped, and the total stays under a byte budget.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     // frames, then the oldest beyond the budget.
     void trim(long long frame);
     void clear();
+    // Counts the times every block went at once. Between two, a block found in one frame and
+    // marked in use in each since (get, keep) is still kept: trim drops none of a frame's.
+    std::uint64_t clears() const { return clears_; }
+    // A block found before (and kept since) is in use this frame, as get would have marked it.
+    static void keep(const Entry* entry, long long frame) { const_cast<Entry*>(entry)->lastUsed = frame; }
 
     int count() const { return int(entries_.size()); }
     std::size_t bytes() const { return bytes_; }
@@ -84,6 +90,8 @@ private:
     std::size_t budget_;
     long long keepFrames_;
     std::size_t bytes_ = 0;
+    std::uint64_t clears_ = 0;
+    long long oldest_ = 0;  // the earliest use the last pass of trim left
     Entries entries_;
 };
 

@@ -296,6 +296,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
     bytes_ += e.bytes;
     failed_.erase(key);
     entries_[key] = e;
+    ++made_;
     return true;
 }
 
@@ -399,6 +400,7 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     bytes_ += e.bytes;
     failed_.erase(path);
+    ++made_;
     return &(entries_[key] = e);
 }
 

@@ -202,6 +202,94 @@ TEST(RenderDamage, ChangesDeepInNestedGroupsStayExact) {
     }
 }
 
+// A frame takes over from the last one each group subtree in which nothing changed: a
+// change of any value of any object in such a subtree, however deep, must still be seen and
+// drawn as a whole redraw draws it.
+TEST(RenderDamage, ASubtreeTakenOverSeesEveryChangeInIt) {
+    struct Kept {
+        GroupPtr outer = std::make_shared<Group>(), inner = std::make_shared<Group>();
+        std::shared_ptr<Circle> dot;
+        std::shared_ptr<Image> missing;
+    };
+    auto build = [](Stage& s, Kept& k) {
+        // everything but the background two groups down
+        for (const ObjectPtr& o : std::vector<ObjectPtr>{s.under, s.box, s.piece, s.label, s.line, s.placed})
+            k.inner->insert(o);
+        k.dot = s.display->newCircle(6, Color{255, 128, 0, 255});
+        k.dot->x = 110;
+        k.dot->y = 95;
+        k.inner->insert(k.dot);
+        k.missing = s.display->newImageRect(s.dir.file("later.png"), 20, 20);
+        k.missing->x = 30;
+        k.missing->y = 80;
+        k.outer->insert(k.missing);  // beside it: a subtree with a missing picture is not kept
+        k.inner->x = 2;
+        k.outer->insert(k.inner);
+        s.root->insert(k.outer);
+    };
+    const auto otherMask = Mask::fromPolygon({{-12, -12}, {12, -12}, {0, 12}}, 30, 30);
+    struct Case {
+        const char* what;
+        std::function<void(Stage&, Kept&)> change;
+    } cases[] = {
+        {"a fill", [](Stage& s, Kept&) { s.box->fill = Color{1, 2, 3, 160}; }},
+        {"a stroke", [](Stage& s, Kept&) { s.under->stroke = Color{0, 0, 250, 255}; }},
+        {"a stroke's width", [](Stage& s, Kept&) { s.under->strokeWidth = 1; }},
+        {"a corner's radius", [](Stage& s, Kept&) { static_cast<RoundedRect&>(*s.under).radius = 12; }},
+        {"a circle's radius", [](Stage&, Kept& k) { k.dot->setRadius(9); }},
+        {"a width", [](Stage& s, Kept&) { s.box->width = 24; }},
+        {"a scale", [](Stage& s, Kept&) { s.box->xScale = 1.3f; }},
+        {"an anchor", [](Stage& s, Kept&) { s.box->anchorX = 0.2f; }},
+        {"hidden", [](Stage& s, Kept&) { s.box->isVisible = false; }},
+        {"faded", [](Stage& s, Kept&) { s.box->alpha = 0.5f; }},
+        {"a mask moved", [](Stage& s, Kept&) { s.piece->maskX = 3; }},
+        {"a mask scaled", [](Stage& s, Kept&) { s.piece->maskScaleY = 0.8f; }},
+        {"another mask", [&](Stage& s, Kept&) { s.piece->mask = otherMask; }},
+        {"another picture", [](Stage& s, Kept&) {
+             writePicture(s.dir.file("other.png"), 16, 16, [](int x, int) { return 0xFF00FF00u | std::uint32_t(x * 9); });
+             s.piece->path = s.dir.file("other.png");
+         }},
+        {"a missing picture's file written", [](Stage& s, Kept&) { writeSolid(s.dir.file("later.png"), 8, 8, 0xFF3366FFu); }},
+        {"new text", [](Stage& s, Kept&) { s.label->setText("12:35"); }},
+        {"a text's colour", [](Stage& s, Kept&) { s.label->setColor(Color{255, 0, 0, 255}); }},
+        {"a text's size", [](Stage& s, Kept&) {
+             TextStyle st = s.label->style();
+             st.size = 15;
+             s.label->setStyle(st);
+         }},
+        {"a line's point", [](Stage& s, Kept&) { s.line->points[1].y = 70; }},
+        {"a line's colour", [](Stage& s, Kept&) { s.line->color = Color{255, 255, 0, 255}; }},
+        {"draw order", [](Stage& s, Kept&) { s.under->toFront(); }},
+        {"a child added", [](Stage& s, Kept& k) {
+             auto c = s.display->newRect(8, 8, Color{0, 255, 0, 255});
+             c->x = 100;
+             c->y = 20;
+             k.inner->insert(0, c);
+         }},
+        {"inside a cached group", [](Stage& s, Kept&) { s.placedPiece->x -= 1.5f; }},
+        {"a group's cut", [](Stage&, Kept& k) { k.inner->clip = Bounds{0, 0, 120, 80}; }},
+        {"the subtree moved", [](Stage&, Kept& k) { k.inner->y = 0.5f; }},
+    };
+    for (const auto& c : cases) {
+        Stage s;
+        ASSERT_TRUE(s.renderer);
+        Kept k;
+        build(s, k);
+        // the first frame loads the pictures, the next keeps what it collected
+        s.renderer->draw(*s.root);
+        s.renderer->drawChanges(*s.root);
+        s.renderer->drawChanges(*s.root);
+        ASSERT_TRUE(s.sdl().damageLastFrame().empty()) << c.what;
+        ASSERT_GE(s.sdl().subtreesTakenOverLastFrame(), 1) << c.what;
+        c.change(s, k);
+        s.renderer->drawChanges(*s.root);
+        const Pixels changed = read(*s.renderer);
+        EXPECT_GT(area(s.sdl().damageLastFrame()), 0) << c.what;
+        s.renderer->draw(*s.root);
+        EXPECT_EQ(differing(changed, read(*s.renderer)), 0) << c.what;
+    }
+}
+
 // A renderer keeps the vertices of objects drawn through a mask from frame to frame: after
 // any change to such an object it must draw what a renderer meeting the scene afresh draws.
 TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
@@ -242,6 +330,48 @@ TEST(RenderDamage, KeptMaskedVerticesFollowEveryChangeOfTheirObject) {
         fresh.renderer->draw(*fresh.root);
         EXPECT_EQ(differing(read(*kept.renderer), read(*fresh.renderer)), 0) << c.what;
     }
+}
+
+// A masked picture dragged by whole pixels is drawn from a copy of its triangles: every
+// frame must show what a renderer drawing the triangles afresh shows, under and beside
+// other objects, cut by a group and half off the target, and when the drag goes on by a
+// fraction of a pixel or turns it.
+TEST(RenderDamage, APictureDraggedByWholePixelsLooksAsItsTrianglesDrawn) {
+    struct Step {
+        float dx, dy, turn;  // units: 2.5 pixels each
+    } steps[] = {{-2, 0, 0},   {-2, 0, 0},   {-0.4f, 0.8f, 0}, {-4, 0, 0},    {-4, 0.4f, 0}, {-8, 0, 0},
+                 {-8, -2, 0},  {-12, 0, 0},  {-0.3f, 0, 0},    {-2, 0, 0},    {-2, 0, 0},    {0, 0, 9},
+                 {-2, 0, 0},   {-2, 0, 0},   {-30, 20, 0},     {-40, 0, 0},   {-40, 0, 0},   {-40, 0, 0}};
+    Stage kept, fresh;
+    ASSERT_TRUE(kept.renderer && fresh.renderer);
+    for (Stage* s : {&kept, &fresh}) {
+        // an opaque photo, drawn without blending
+        writePicture(s->dir.file("photo.jpg"), 37, 23, [](int x, int y) {
+            return 0xFF000000u | std::uint32_t(x * 7) << 16 | std::uint32_t(y * 11) << 8 | std::uint32_t((x ^ y) * 5);
+        });
+        s->piece->path = s->piece->requestedPath = s->dir.file("photo.jpg");
+        // the box, drawn after it, lies over its path; a group's cut on the way
+        s->box->toFront();
+        auto cut = std::make_shared<Group>();
+        cut->clip = Bounds{20, 30, 120, 110};
+        s->root->insert(cut);
+        cut->insert(s->piece);
+    }
+    kept.renderer->draw(*kept.root);
+    int copied = 0;
+    for (const Step& st : steps) {
+        for (Stage* s : {&kept, &fresh}) {
+            s->piece->x += st.dx;
+            s->piece->y += st.dy;
+            s->piece->rotation += st.turn;
+        }
+        kept.renderer->drawChanges(*kept.root);
+        copied = std::max(copied, kept.sdl().movedCopyCount());
+        fresh.renderer->invalidate();
+        fresh.renderer->draw(*fresh.root);
+        ASSERT_EQ(differing(read(*kept.renderer), read(*fresh.renderer)), 0) << st.dx << ", " << st.dy;
+    }
+    EXPECT_GT(copied, 0);
 }
 
 TEST(RenderDamage, NothingChangedDrawsNothingAndAnInvalidatedFrameIsWhole) {
