@@ -173,29 +173,8 @@ void SdlRenderer::clipNext(const Mesh* mesh, SDL_Texture* texture) {
     int tw = 0, th = 0;
     const bool scaledCopy = mesh && software_ && texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 &&
                             holdsScaledCopy(*mesh, tw, th);
-    // Drawn straight into the frame, a scaled copy wholly inside the area keeps the pixels
-    // it has in a whole frame, drawn unclipped as there; so does one that crosses the frame's
-    // edge, which SDL stretches whole before copying the part inside, and which may so be
-    // clipped to the area. Any other is drawn through the scratch.
-    bool clipScaled = false;
-    if (onPass && scaledCopy && passStraight_) {
-        // the rectangle SDL copies to: the quad's bounds, cut to whole pixels as it does
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (const SDL_Vertex& v : mesh->vertices) {
-            x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-            y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-        }
-        const int dx = int(x0), dy = int(y0), dw = int(x1 - x0), dh = int(y1 - y0);
-        const bool inside = dx >= pass_.x0 && dy >= pass_.y0 && dx + dw <= pass_.x1 && dy + dh <= pass_.y1;
-        clipScaled = dx < 0 || dy < 0 || dx + dw > view_.pixelWidth || dy + dh > view_.pixelHeight ||
-                     !passExact_;
-        if (!inside && !clipScaled) {
-            passMissed_ = true;
-            return;
-        }
-    }
     std::optional<PixelRect> want;
-    if (onPass && (!scaledCopy || clipScaled)) want = pass_;
+    if (onPass && !scaledCopy) want = pass_;
     if (cutByGroups) {
         // a scaled copy wholly inside the groups' cut keeps its whole-frame sampling
         bool inside = false;
@@ -216,10 +195,6 @@ void SdlRenderer::submit(const Mesh& mesh, SDL_Texture* texture, bool blend) {
     if (rasterise_) {
         clearPass(nullptr);
         clipNext(&mesh, texture);
-        if (passMissed_) {
-            mesh_.clear();
-            return;
-        }
         const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
         if (texture) SDL_SetTextureBlendMode(texture, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -525,9 +500,6 @@ const Image* SdlRenderer::coverOf(const DisplayObject& obj, const Affine& parent
 void SdlRenderer::drawNode(const DisplayObject& obj, const Affine& parentToPixels, float parentAlpha,
                            bool forceVisible) {
     if (!obj.isVisible && !forceVisible) return;
-    // an area drawn straight met a scaled copy it cannot draw: it is drawn again, through the
-    // scratch (a cached group's own picture is never cut short)
-    if (passMissed_ && groupRenders_ == 0) return;
     // a damaged area of the frame that misses all a group's subtree may draw (other objects
     // are culled as they are drawn)
     if (passActive_ && groupRenders_ == 0 && obj.kind() == Kind::Group)

@@ -26,12 +26,6 @@ namespace engine {
 
 namespace {
 
-// SDL copies between two surfaces whose rows both take a multiple of 8 bytes 8 or 16 bytes at
-// a time, the latter with stores that bypass the cache, several times slower than the C
-// library's copy it uses otherwise. The frame and the scratch, which every copy goes to, keep
-// rows of an odd number of pixels.
-int oddRow(int pixels) { return pixels % 2 ? pixels : pixels + 1; }
-
 Affine viewToPixels(const ViewTransform& v) {
     return Affine::translate(v.offsetX, v.offsetY) * Affine::scale(v.scale, v.scale);
 }
@@ -108,11 +102,7 @@ bool SdlRenderer::makeOffscreenTarget(int w, int h) {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
-    // rows of an odd number of pixels (see oddRow)
-    const int pw = std::max(w, 1), ph = std::max(h, 1), rowPixels = oddRow(pw);
-    surfacePixels_.assign(std::size_t(rowPixels) * std::size_t(ph), 0);
-    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(surfacePixels_.data(), pw, ph, 32, rowPixels * 4,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return false;
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) return false;
@@ -464,11 +454,6 @@ void SdlRenderer::present() {
     }
 }
 
-bool SdlRenderer::drawsStraight() const {
-    // the offscreen surface (or the window's pixels seen as one) in the textures' own format
-    return surface_ && surface_->format && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
-}
-
 SDL_Surface* SdlRenderer::framePixels() const {
     SDL_Surface* s = surface_ ? surface_ : (window_ && software_ ? SDL_GetWindowSurface(window_) : nullptr);
     // 32-bit pixels with red, green and blue where the scratch has them; a window's unused
@@ -516,44 +501,36 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
     damageLastFrame_ = damage_.finish(all);
     // without a kept frame texture, a window's back buffer holds nothing to build on
     if (whole || (window_ && !frame_ && !software_)) damageLastFrame_ = {all};
-    // The software renderer draws each area straight into the frame's pixels when they are
-    // laid out as its textures' (a copy one texel to a pixel is then a plain row copy), or
-    // else into a scratch target and copies the area over; any other renderer draws into the
-    // frame itself, clipped. A scaled copy cut by an area's edge is drawn exactly only
-    // through the scratch, whose edge the area's is: SDL stretches a copy that crosses its
-    // target's edge whole, but one cut by a clip from the cut part of the picture. So an area
-    // drawn straight is drawn again through the scratch when it meets one.
-    // The areas are drawn one after the other, each through a viewport placed at its corner,
-    // so the scratch only has to hold the largest of them: a frame-sized one would be a
-    // second screen of pixels beside the frame, and so would the box round a piece dropped
-    // on the board and the tray it left, at either side of the screen.
+    // The software renderer draws each area into a scratch target and copies the area over;
+    // any other renderer draws into the frame itself, clipped. The areas are drawn one after
+    // the other, each through a viewport placed at its corner, so the scratch only has to
+    // hold the largest of them: a frame-sized one would be a second screen of pixels beside
+    // the frame, and so would the box round a piece dropped on the board and the tray it
+    // left, at either side of the screen.
     const bool drawnWhole = damageLastFrame_.size() == 1 && damageLastFrame_[0] == all;
-    const bool straight = software_ && !drawnWhole && drawsStraight();
-    int bw = 1, bh = 1;
-    for (const PixelRect& r : damageLastFrame_) {
-        bw = std::max(bw, r.x1 - r.x0);
-        bh = std::max(bh, r.y1 - r.y0);
-    }
-    // kept while it holds every area and is not much larger than they need
-    const auto makeScratch = [&] {
+    if (software_ && !drawnWhole) {
+        int bw = 1, bh = 1;
+        for (const PixelRect& r : damageLastFrame_) {
+            bw = std::max(bw, r.x1 - r.x0);
+            bh = std::max(bh, r.y1 - r.y0);
+        }
+        // kept while it holds every area and is not much larger than they need
         if (scratch_ && (scratchWidth_ < bw || scratchHeight_ < bh ||
                          (long long)scratchWidth_ * scratchHeight_ > 2LL * bw * bh))
             dropScratch();
         if (!scratch_) {
-            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, oddRow(bw), bh);
-            scratchWidth_ = scratch_ ? oddRow(bw) : 0;
+            scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+            scratchWidth_ = scratch_ ? bw : 0;
             scratchHeight_ = scratch_ ? bh : 0;
         }
-        scratchUsed_ = frameNumber_;
-        return scratch_ != nullptr;
-    };
-    if (software_ && drawnWhole) dropScratch();
-    // drawn straight, a frame keeps the scratch a while for the areas that need it
-    else if (straight && scratch_ && frameNumber_ - scratchUsed_ > kScratchKeepFrames) dropScratch();
-    else if (software_ && !straight && !makeScratch()) damageLastFrame_ = {all};  // no scratch: drawn whole
+    } else if (software_ && drawnWhole) {
+        dropScratch();
+    }
+    passTarget_ = software_ ? scratch_ : frame_;
+    if (software_ && !scratch_) damageLastFrame_ = {all};  // no scratch target: drawn whole
     SDL_SetRenderTarget(renderer_, frame_);  // nullptr: the surface or window itself
     // SDL keeps the frame's clip while another target is drawn into and gives it back after:
-    // an area drawn straight, then again through the scratch, left its clip on the frame
+    // a frame starts without one, whatever the last frame's areas left
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -573,39 +550,24 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
         }
         for (const PixelRect& r : damageLastFrame_) {
             const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            scratchX_ = r.x0;  // the scratch's corner lies on this area's
+            scratchY_ = r.y0;
             pass_ = r;
             passBounds_ = Bounds{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
-            // straight into the frame first, if it may be; through the scratch otherwise
-            bool viaScratch = software_ && !straight;
-            for (;;) {
-                passTarget_ = viaScratch ? scratch_ : frame_;
-                scratchX_ = viaScratch ? r.x0 : 0;  // the scratch's corner lies on this area's
-                scratchY_ = viaScratch ? r.y0 : 0;
-                passStraight_ = software_ && !viaScratch;
-                passMissed_ = false;
-                for (bool leaveHidden : {true, false}) {
-                    restoreTarget(passTarget_, true);
-                    SDL_RenderSetClipRect(renderer_, &clip);
-                    passActive_ = true;
-                    if (leaveHidden) beginHiding(r);
-                    // the area is cleared to black before the first thing drawn into it, unless
-                    // that is a copy that replaces all of it (the background's picture, mostly)
-                    passCleared_ = false;
-                    drawNode(root, base, 1, false);
-                    if (!passMissed_) clearPass(nullptr);
-                    passActive_ = false;
-                    // a picture not drawn as foreseen left a hole: the area is drawn again whole
-                    const bool foreseen = !leaveHidden || endHiding();
-                    if (passMissed_ || foreseen) break;
-                }
-                passStraight_ = false;
-                // a scaled copy cut by the area's edge: drawn again, through the scratch (and
-                // straight after all, clipped, if there can be none)
-                if (!passMissed_ || viaScratch) break;
-                viaScratch = makeScratch();
-                if (!viaScratch) passExact_ = false;
+            for (bool leaveHidden : {true, false}) {
+                restoreTarget(passTarget_, true);
+                SDL_RenderSetClipRect(renderer_, &clip);
+                passActive_ = true;
+                if (leaveHidden) beginHiding(r);
+                // the area is cleared to black before the first thing drawn into it, unless
+                // that is a copy that replaces all of it (the background's picture, mostly)
+                passCleared_ = false;
+                drawNode(root, base, 1, false);
+                clearPass(nullptr);
+                passActive_ = false;
+                // a picture not drawn as foreseen left a hole: the area is drawn again whole
+                if (!leaveHidden || endHiding()) break;
             }
-            passExact_ = true;
             SDL_SetRenderTarget(renderer_, passTarget_);
             SDL_RenderSetClipRect(renderer_, nullptr);
             if (passTarget_ != frame_) {
@@ -615,8 +577,6 @@ void SdlRenderer::frame(const DisplayObject& root, bool whole) {
                 pixels_ += (long long)clip.w * clip.h;
             }
         }
-        passTarget_ = frame_;
-        scratchX_ = scratchY_ = 0;
     }
     trianglesLastFrame_ = triangles_;
     pixelsLastFrame_ = pixels_;

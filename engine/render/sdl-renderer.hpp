@@ -152,8 +152,6 @@ private:
     void endKeeping();
     void forgetKept();
     void frame(const DisplayObject& root, bool whole);
-    // Whether the software renderer draws damaged areas straight into the frame's pixels.
-    bool drawsStraight() const;
     // The surface that holds the frame's pixels (the offscreen surface, or a software
     // window's own), when its pixels are laid out as the scratch's; nullptr otherwise.
     SDL_Surface* framePixels() const;
@@ -357,7 +355,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // offscreen target
-    std::vector<std::uint32_t> surfacePixels_;  // its pixels
     SDL_Texture* frame_ = nullptr;     // window: the frame drawn into, then shown
     bool videoHeld_ = false;
     ViewTransform view_;
@@ -408,11 +405,6 @@ private:
     SDL_Texture* scratch_ = nullptr;   // software renderer: the box around the areas drawn
     int scratchWidth_ = 0, scratchHeight_ = 0;
     int scratchX_ = 0, scratchY_ = 0;  // the frame pixel at the scratch's corner, for the area drawn
-    long long scratchUsed_ = 0;        // the last frame that drew through it
-    static constexpr long long kScratchKeepFrames = 60;
-    bool passStraight_ = false;        // the area is drawn straight into the frame's pixels
-    bool passExact_ = true;            // and a scaled copy cut by its edge makes it drawn again
-    bool passMissed_ = false;          // one did: what is left of the walk is not drawn
     bool software_ = false;            // SDL's software renderer: clips scaled copies inexactly and
                                        // rasterises whole texels per vertex
     bool showWhole_ = true;            // software window: the next frame sends all its pixels

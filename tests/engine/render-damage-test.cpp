@@ -539,9 +539,8 @@ TEST(RenderDamage, WhiteWordsOverTheirTintedShadowStayWhiteWhereAreasLeaveThings
 }
 
 // Translucent pictures stretched every frame (not kept at their drawn size), one inside the
-// target and one across its edge, with a small box moving over their edges: the areas are
-// drawn straight into the frame where they can be, and every frame still shows what a whole
-// frame shows, wherever an area cuts a stretched picture.
+// target and one across its edge, with a small box moving over their edges: every frame
+// still shows what a whole frame shows, wherever an area cuts a stretched picture.
 TEST(RenderDamage, StretchedPicturesCutByAreasStayExact) {
     TempDir dir;
     writePicture(dir.file("pic.png"), 37, 23, [](int x, int y) {
