@@ -277,10 +277,7 @@ bool TextureCache::put(const std::string& key, int width, int height, int pitch,
     SDL_FreeSurface(surface);
     if (!texture) return false;
     if (auto it = entries_.find(key); it != entries_.end()) {
-        SDL_DestroyTexture(it->second.texture);
-        bytes_ -= it->second.bytes;
-        entries_.erase(it);
-        ++generation_;
+        drop(it);
         ++replacements_;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -424,6 +421,13 @@ const TextureCache::Entry* TextureCache::get(const std::string& path, long long 
     return kept.entry;
 }
 
+TextureCache::Entries::iterator TextureCache::drop(Entries::iterator it) {
+    SDL_DestroyTexture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    ++generation_;
+    return entries_.erase(it);
+}
+
 SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
     const std::uint32_t f = surface->format->format;
     if (f != SDL_PIXELFORMAT_UNKNOWN && (f == opaqueFormat_ || f == alphaFormat_)) {
@@ -439,10 +443,7 @@ SDL_Texture* TextureCache::makeTexture(SDL_Surface* surface) {
 void TextureCache::releaseLarge(const std::function<bool(const Entry&)>& unneeded) {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.bytes >= kBakedReleaseBytes && unneeded(it->second)) {
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
-            it = entries_.erase(it);
-            ++generation_;
+            it = drop(it);
         } else {
             ++it;
         }
@@ -456,10 +457,7 @@ void TextureCache::releaseUnneeded(const std::function<bool(const std::string&, 
         const std::size_t nul = key.find('\0');
         if (it->second.lastUsed < frame_ &&
             (nul == std::string::npos ? unneeded(key, 8) : unneeded(key.substr(0, nul), key[nul + 1] - '0'))) {
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
-            it = entries_.erase(it);
-            ++generation_;
+            it = drop(it);
         } else {
             ++it;
         }
@@ -483,10 +481,7 @@ void TextureCache::trim(long long frame, bool scenesGone) {
     dropDecoded(false);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.keptInCopies && it->second.lastUsed + kCopiedReleaseFrames < frame_) {
-            SDL_DestroyTexture(it->second.texture);
-            bytes_ -= it->second.bytes;
-            it = entries_.erase(it);
-            ++generation_;
+            it = drop(it);
         } else {
             ++it;
         }
@@ -506,10 +501,7 @@ void TextureCache::trim(long long frame, bool scenesGone) {
             if (it->second.lastUsed < frame && (oldest == entries_.end() || it->second.lastUsed < oldest->second.lastUsed))
                 oldest = it;
         if (oldest == entries_.end()) return;
-        SDL_DestroyTexture(oldest->second.texture);
-        bytes_ -= oldest->second.bytes;
-        entries_.erase(oldest);
-        ++generation_;
+        drop(oldest);
     }
 }
 

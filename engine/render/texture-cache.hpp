@@ -139,6 +139,7 @@ public:
     int decodingCount() const { return int(decoding_.size()); }
 
 private:
+    using Entries = std::unordered_map<std::string, Entry>;
     friend std::string fileShown(const std::string&, float, float, float);
     friend int decodeEighthsShown(const std::string&, float, float, float);
     struct Header {
@@ -148,6 +149,8 @@ private:
         long long stamp = 0;  // modification time the answer was read at
     };
     static Header readHeader(const std::string& path, long long stamp);
+    // Lets an entry's texture go; the entry after it.
+    Entries::iterator drop(Entries::iterator it);
     // The decode scale of a file shown at a size, by its header.
     static int eighthsFor(const Header& shown, float scale, float shownWidth, float shownHeight);
     // Whether the twin is the file to show, by the 1x file's header.
@@ -163,7 +166,7 @@ private:
     std::size_t budget_;
     std::size_t bytes_ = 0;
     // textures and decodings are keyed by path and decode scale (keyOf)
-    std::unordered_map<std::string, Entry> entries_;
+    Entries entries_;
     std::unordered_map<std::string, Header> headers_;
     std::unordered_map<std::string, long long> failed_;  // path -> modification time tried
     struct Job;
