@@ -22,6 +22,20 @@ long long area(const std::vector<PixelRect>& rects) {
     return a;
 }
 
+// A picture filling the 200 x 120 units behind a row of things seen through a clipped view,
+// as the menu's and the picker's rows are: the row, to fill and move.
+GroupPtr rowOverPicture(Display& display, Group& root, const std::string& picture, const Bounds& view) {
+    auto back = display.newImageRect(picture, 200, 120);
+    back->setReferencePoint(ReferencePoint::TopLeft);
+    root.insert(back);
+    auto cut = display.newGroup();
+    cut->clip = view;
+    auto row = display.newGroup();
+    cut->insert(row);
+    root.insert(cut);
+    return row;
+}
+
 // A small scene with everything the renderer draws: a stretched picture (a scaled copy on the
 // software renderer), shapes with strokes, rotated masked pictures, text, a line and a cached
 // group, at a fractional pixel scale.
@@ -428,12 +442,7 @@ TEST(RenderDamage, OpaquePicturesMovingLeaveOutWhatTheyCoverAndStayExact) {
     // all pictures translucent: nothing is hidden
     auto build = [&](Scene& s, bool allClear) {
         s.display = std::make_unique<Display>(*s.renderer);
-        auto wood = s.display->newImageRect(dir.file("wood.jpg"), 200, 120);
-        wood->setReferencePoint(ReferencePoint::TopLeft);
-        s.root.insert(wood);
-        auto view = s.display->newGroup();
-        view->clip = Bounds{15, 10, 185, 110};
-        s.row = s.display->newGroup();
+        s.row = rowOverPicture(*s.display, s.root, dir.file("wood.jpg"), Bounds{15, 10, 185, 110});
         for (int i = 0; i < 4; ++i) {
             auto outline = s.display->newRect(28, 18.4f, Color{250, 250, 250, 255});
             outline->x = 30 + 40 * float(i);
@@ -446,8 +455,6 @@ TEST(RenderDamage, OpaquePicturesMovingLeaveOutWhatTheyCoverAndStayExact) {
             picture->y = outline->y;
             s.row->insert(picture);
         }
-        view->insert(s.row);
-        s.root.insert(view);
     };
     Scene opaque, clear;
     ASSERT_TRUE(opaque.renderer && clear.renderer);
@@ -491,12 +498,7 @@ TEST(RenderDamage, WhiteWordsOverTheirTintedShadowStayWhiteWhereAreasLeaveThings
     };
     auto build = [&](Scene& s, float rowX) {
         s.display = std::make_unique<Display>(*s.renderer);
-        auto back = s.display->newImageRect(dir.file("back.jpg"), 200, 120);
-        back->setReferencePoint(ReferencePoint::TopLeft);
-        s.root.insert(back);
-        auto view = s.display->newGroup();
-        view->clip = Bounds{10, 10, 190, 110};
-        s.row = s.display->newGroup();
+        s.row = rowOverPicture(*s.display, s.root, dir.file("back.jpg"), Bounds{10, 10, 190, 110});
         s.row->x = rowX;
         TextStyle st;
         st.size = 10;
@@ -520,8 +522,6 @@ TEST(RenderDamage, WhiteWordsOverTheirTintedShadowStayWhiteWhereAreasLeaveThings
         picture->x = 36;
         picture->y = 28;
         s.row->insert(picture);
-        view->insert(s.row);
-        s.root.insert(view);
     };
     Scene moving;
     ASSERT_TRUE(moving.renderer);
